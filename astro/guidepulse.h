@@ -36,6 +36,6 @@ void SetGuideRelayOutput(CameraWindowState* state, int slot, int button);
 int GuideSleep(CameraWindowState* state, int milliseconds);
 
 // Shows the icon of a direction button (1-4) in the state (kGuideIcon*).
-// Win32 sets the "pba" icon of control 6229 + button; the native build
+// Win32 sets the "pba" icon of control GUIDER_NORTH - 1 + button; the native build
 // records it (posix/guideicons_fake.h).
 void ShowGuideIcon(WindowHandle dialog, int button, int iconState);

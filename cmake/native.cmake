@@ -39,6 +39,60 @@ set(qv_thread_tests
     render/repaint_test.cpp render/backbuffer_test.cpp
     render/renderdoc.cpp render/image_compare.cpp)
 
+# The test files find their data through tests/testpaths.cpp, the one test
+# object that holds the tree's absolute paths; the others are alike in
+# every clone, so the compiler cache serves them to a fresh clone.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/testpaths.cpp PROPERTIES COMPILE_DEFINITIONS
+    "QV_TEST_DATA=\"${CMAKE_SOURCE_DIR}/tests/data\";QV_FUZZ_CORPUS=\"${CMAKE_SOURCE_DIR}/fuzz/corpus\"")
+
+# qv_test_batches(OUT SOURCES...): the test files compiled in batches, one
+# object for up to eight files of a folder. The GoogleTest and library
+# headers a batch shares are read once, which makes a build of the tests
+# about three times quicker. A batch includes its files by their path in
+# the tree, so it reads the same in every clone and the compiler cache
+# serves it to a fresh one; a file added to a folder changes that folder's
+# batches only. Test objects are made for a quick build, not a quick run:
+# the time the tests take is spent in the library, which keeps its flags.
+# (g++ warns of a test whose fixture is in an anonymous namespace once the
+# file is not the one it compiles; that is sound in a batch as alone.)
+set(qv_test_options -O1 -g1 $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+function(qv_test_batches out)
+    set(batches "")
+    set(by_folder "")
+    foreach(source ${ARGN})
+        file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${source})
+        get_filename_component(folder ${relative} DIRECTORY)
+        string(REPLACE "/" "-" folder ${folder})
+        list(APPEND by_folder ${folder})
+        set(files_${folder} ${files_${folder}} ${relative})
+    endforeach()
+    list(REMOVE_DUPLICATES by_folder)
+    foreach(folder ${by_folder})
+        list(SORT files_${folder})
+        set(text "")
+        set(count 0)
+        set(number 0)
+        foreach(relative ${files_${folder}})
+            string(APPEND text "#include \"${relative}\"\n")
+            math(EXPR count "${count} + 1")
+            if(count EQUAL 8)
+                set(batch ${CMAKE_BINARY_DIR}/test-batches/${folder}-${number}.cpp)
+                file(CONFIGURE OUTPUT ${batch} CONTENT "${text}" @ONLY)
+                list(APPEND batches ${batch})
+                set(text "")
+                set(count 0)
+                math(EXPR number "${number} + 1")
+            endif()
+        endforeach()
+        if(count GREATER 0)
+            set(batch ${CMAKE_BINARY_DIR}/test-batches/${folder}-${number}.cpp)
+            file(CONFIGURE OUTPUT ${batch} CONTENT "${text}" @ONLY)
+            list(APPEND batches ${batch})
+        endif()
+    endforeach()
+    set(${out} ${batches} PARENT_SCOPE)
+endfunction()
+
 add_library(qv_core STATIC ${portable_sources} ${posix_sources})
 target_include_directories(qv_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(qv_core PUBLIC PNG::PNG JPEG::JPEG ZLIB::ZLIB Threads::Threads)
@@ -65,10 +119,10 @@ include(GoogleTest)
 if(QV_TSAN)
     file(GLOB thread_test_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/threads/*.cpp)
     list(TRANSFORM qv_thread_tests PREPEND ${CMAKE_SOURCE_DIR}/tests/ OUTPUT_VARIABLE named_thread_tests)
-    add_executable(qv_tsan_tests ${thread_test_sources} ${named_thread_tests})
+    qv_test_batches(thread_test_batches ${thread_test_sources} ${named_thread_tests})
+    add_executable(qv_tsan_tests ${thread_test_batches} ${CMAKE_SOURCE_DIR}/tests/testpaths.cpp)
+    target_compile_options(qv_tsan_tests PRIVATE ${qv_test_options})
     target_link_libraries(qv_tsan_tests PRIVATE qv_core GTest::gtest GTest::gtest_main)
-    target_compile_definitions(qv_tsan_tests PRIVATE QV_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
-                                                     QV_FUZZ_CORPUS="${CMAKE_SOURCE_DIR}/fuzz/corpus")
     # Listed when ctest runs, under the stage's setarch, not after the link.
     # The guiding file's simulations of a mount run on one thread and take
     # minutes under the sanitizer: they stay with the other builds.
@@ -78,22 +132,32 @@ if(QV_TSAN)
 endif()
 
 file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*.cpp)
-list(FILTER test_sources EXCLUDE REGEX "/tests/win32/")
-add_executable(qv_tests ${test_sources})
+list(FILTER test_sources EXCLUDE REGEX "/tests/win32/|/tests/testpaths\\.cpp$")
+qv_test_batches(test_batches ${test_sources})
+add_executable(qv_tests ${test_batches} ${CMAKE_SOURCE_DIR}/tests/testpaths.cpp)
+target_compile_options(qv_tests PRIVATE ${qv_test_options})
 target_link_libraries(qv_tests PRIVATE qv_core GTest::gtest GTest::gtest_main)
-target_compile_definitions(qv_tests PRIVATE QV_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
-                                            QV_FUZZ_CORPUS="${CMAKE_SOURCE_DIR}/fuzz/corpus")
-gtest_discover_tests(qv_tests DISCOVERY_TIMEOUT 60)
+if(QV_SANITIZE)
+    # Under the sanitizers a test process spends about a second starting
+    # (relocating and instrumenting a binary of 190 MB), longer than most
+    # tests run: these tests run in shards of one process each, while the
+    # native build keeps one process per test, so that a test leaning on
+    # what another left behind still shows there.
+    set(sanitizer_shards 16)
+    math(EXPR last_shard "${sanitizer_shards} - 1")
+    foreach(shard RANGE ${last_shard})
+        add_test(NAME qv_tests_shard_${shard} COMMAND qv_tests)
+        set_tests_properties(qv_tests_shard_${shard} PROPERTIES TIMEOUT 3600 ENVIRONMENT
+            "GTEST_TOTAL_SHARDS=${sanitizer_shards};GTEST_SHARD_INDEX=${shard}")
+    endforeach()
+else()
+    gtest_discover_tests(qv_tests DISCOVERY_TIMEOUT 60)
+endif()
 
 # Control and command ids are written by the names of the resource headers,
-# never as numbers in the C++. The scripts listed here are those whose ids
-# have their names everywhere; the check takes all scripts once it is given
-# none.
+# never as numbers in the C++: the check runs over every resource script.
 find_package(Python3 COMPONENTS Interpreter REQUIRED)
-set(qv_named_id_scripts astro.rc calculator.rc camerawindow.rc camimport.rc components.rc filedialogs.rc
-                        generaldialogs.rc gerberout.rc isolation.rc output.rc pointplot.rc quorvanta.rc reports.rc
-                        setupdialogs.rc statustip.rc textsearch.rc)
-add_test(NAME check_literals COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/check-literals ${qv_named_id_scripts})
+add_test(NAME check_literals COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/check-literals)
 
 if(QV_BENCH)
     find_package(benchmark REQUIRED)

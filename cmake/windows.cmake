@@ -52,11 +52,15 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 
 enable_testing()
 file(GLOB_RECURSE wintest_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win32/*.cpp)
-add_executable(qv_wintests ${wintest_sources} ${resource_script})
+add_executable(qv_wintests ${wintest_sources} ${CMAKE_SOURCE_DIR}/tests/testpaths.cpp ${resource_script})
 target_link_libraries(qv_wintests PRIVATE qv_core gtest gtest_main)
-# Screenshots that a person may look at go to QV_TEST_OUTPUT.
-target_compile_definitions(qv_wintests PRIVATE QV_TEST_DATA="Z:${CMAKE_SOURCE_DIR}/tests/data"
-                                               QV_TEST_OUTPUT="Z:${CMAKE_BINARY_DIR}/test-output")
+# Test objects are made for a quick build; the program they drive keeps its flags.
+target_compile_options(qv_wintests PRIVATE -O1)
+# Screenshots that a person may look at go to QV_TEST_OUTPUT. Only
+# tests/testpaths.cpp holds the paths, so the other test objects are alike
+# in every clone.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/testpaths.cpp PROPERTIES COMPILE_DEFINITIONS
+    "QV_TEST_DATA=\"Z:${CMAKE_SOURCE_DIR}/tests/data\";QV_TEST_OUTPUT=\"Z:${CMAKE_BINARY_DIR}/test-output\"")
 # The Wine tests run in four shards side by side, each with its own Wine
 # prefix and its own private X server, so no shard sees another's windows,
 # registry or focus. The X server numbers are set apart because two

@@ -9,12 +9,14 @@
 
 #include <cstdint>
 
+#include "resources/generaldialogs.rh"
+
 struct EditingWindow;
 
 // Init parameters of the frame's general dialogs that are not the code of
 // the command opening them (the others are opened with their CommandCode).
-constexpr int kHelpAboutDialog = 16719;      // "HelpAbout"
-constexpr int kTextOverviewDialog = 16239;   // "HelpOverview" of a text window
+constexpr int kHelpAboutDialog = HELP_ABOUT_INIT;              // "HelpAbout"
+constexpr int kTextOverviewDialog = HELP_TEXT_OVERVIEW_INIT;   // "HelpOverview" of a text window
 
 // Shows the next (previous) document of the ring. Reaching the window's
 // record wraps once with noWrap 0; a second reach, or the first with noWrap

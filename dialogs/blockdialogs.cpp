@@ -19,20 +19,20 @@
 
 void OpenBlockComponentDialog(EditingWindow* window, DialogValues* values) {
     *values = DialogValues();
-    for (int n = 0; n < kComponentFieldCount; n++) values->texts[kComponentFieldBase + n] = "";
+    for (int n = 0; n < kBlockComponentFieldCount; n++) values->texts[COMPONENT_FIELD_FIRST + n] = "";
     if (window && window->ActiveDataFile && DataFileKind(window->ActiveDataFile) == kEditorSchematic) {
-        values->texts[kComponentLabelBase] = "Symbol:";
-        values->texts[kComponentLabelBase + 9] = "PCB Pattern:";
+        values->texts[COMPONENT_LABEL_FIRST] = "Symbol:";
+        values->texts[COMPONENT_LABEL_FIRST + 9] = "PCB Pattern:";
     }
     for (int n = 2; n <= 8; n++)
-        if (const char* name = ComponentParameterName(n)) values->texts[kComponentLabelBase + n] = std::string(name) + ":";
+        if (const char* name = ComponentParameterName(n)) values->texts[COMPONENT_LABEL_FIRST + n] = std::string(name) + ":";
 }
 
 std::string BlockComponentAnswer(const DialogValues& values) {
     std::string answer;
-    for (int n = 0; n < kComponentFieldCount; n++) {
+    for (int n = 0; n < kBlockComponentFieldCount; n++) {
         answer += '|';
-        answer += std::string(FieldText(values, kComponentFieldBase + n)).substr(0, kComponentFieldLimit);
+        answer += std::string(FieldText(values, COMPONENT_FIELD_FIRST + n)).substr(0, kComponentFieldLimit);
     }
     return answer;
 }
@@ -46,17 +46,17 @@ int StoreBlockComponentAnswer(EditingWindow* window, const std::string& answer) 
     return answer.size() <= room;
 }
 
-int BlockCopyIncrement(const DialogValues& values) { return ParseInt(FieldText(values, kCopyIncrementField)); }
+int BlockCopyIncrement(const DialogValues& values) { return ParseInt(FieldText(values, BLOCK_COPY_INCREMENT)); }
 
 // ---- Layers
 
 void OpenBlockLayersDialog(EditingWindow* window, DialogValues* values) {
     *values = DialogValues();
-    BlockLayerEntries(window ? window->ActiveDataFile : nullptr, &values->lists[kBlockLayerList]);
+    BlockLayerEntries(window ? window->ActiveDataFile : nullptr, &values->lists[BLOCK_LAYER_LIST]);
 }
 
 void ToggleAllBlockLayers(DialogValues* values) {
-    ListFill& fill = values->lists[kBlockLayerList];
+    ListFill& fill = values->lists[BLOCK_LAYER_LIST];
     const bool none = fill.selected.empty();
     fill.selected.clear();
     if (!none) return;
@@ -67,7 +67,7 @@ int StoreBlockLayers(EditingWindow* window, const DialogValues& values) {
     Cell* region = window ? window->DefinedBlock : nullptr;
     if (!region) return 0;
     DropAttributes(region, kBlockLayerEntry);
-    auto it = values.lists.find(kBlockLayerList);
+    auto it = values.lists.find(BLOCK_LAYER_LIST);
     if (it == values.lists.end()) return 1;
     // The entries stay together at the end, where the inside test reads them.
     Cell* last = ChainEnd(region);
@@ -98,7 +98,7 @@ void StoreValue(BlockTransformValue* v, const Cell& cell) {
     v->subType = cell.subType;
 }
 
-const int kTransformBoxes[4] = {kMirrorXBox, kMirrorYBox, kScaleXOnlyBox, kScaleYOnlyBox};
+const int kTransformBoxes[4] = {BLOCK_MIRROR_X, BLOCK_MIRROR_Y, BLOCK_SCALE_X_ONLY, BLOCK_SCALE_Y_ONLY};
 
 }  // namespace
 
@@ -109,21 +109,21 @@ void OpenBlockRotateDialog(EditingWindow* window, ItemDialog* d) {
     const BlockTransformState& t = window->BlockTransform;
     const Cell rotation = ValueCellOf(t.BlockRotation);
     const Cell scale = ValueCellOf(t.BlockScale);
-    d->values.texts[kRotateField] = FieldTextOf([&](OutCursor& out) { FormatAngleText(out, &rotation, 0); });
+    d->values.texts[BLOCK_ROTATE_FIELD] = FieldTextOf([&](OutCursor& out) { FormatAngleText(out, &rotation, 0); });
     FixedListEntries(kAngleUnitNames, 4, ValueUnit(&rotation) <= 3 ? ValueUnit(&rotation) : 0,
-                     &d->values.lists[kRotateUnitCombo]);
-    d->values.texts[kScaleField] = FieldTextOf([&](OutCursor& out) { FormatScaleFactorText(out, &scale, 1); });
-    d->values.texts[kRatioField] = "Ratio: r/R";
+                     &d->values.lists[BLOCK_ROTATE_UNIT_COMBO]);
+    d->values.texts[BLOCK_SCALE_FIELD] = FieldTextOf([&](OutCursor& out) { FormatScaleFactorText(out, &scale, 1); });
+    d->values.texts[BLOCK_RATIO_FIELD] = "Ratio: r/R";
     for (int bit = 0; bit < 4; bit++) d->values.checks[kTransformBoxes[bit]] = (t.BlockTransformFlags >> bit) & 1;
 }
 
 void CheckTransformBox(ItemDialog* d, int id, int on) {
     d->values.checks[id] = on ? 1 : 0;
     if (!on) return;
-    const int partner = id == kMirrorXBox       ? kMirrorYBox
-                        : id == kMirrorYBox     ? kMirrorXBox
-                        : id == kScaleXOnlyBox  ? kScaleYOnlyBox
-                        : id == kScaleYOnlyBox  ? kScaleXOnlyBox
+    const int partner = id == BLOCK_MIRROR_X       ? BLOCK_MIRROR_Y
+                        : id == BLOCK_MIRROR_Y     ? BLOCK_MIRROR_X
+                        : id == BLOCK_SCALE_X_ONLY  ? BLOCK_SCALE_Y_ONLY
+                        : id == BLOCK_SCALE_Y_ONLY  ? BLOCK_SCALE_X_ONLY
                                                 : 0;
     if (partner) d->values.checks[partner] = 0;
 }
@@ -137,10 +137,10 @@ int ConfirmBlockRotate(ItemDialog* d) {
 
     Cell rotation = ValueCellOf(t.BlockRotation);
     Cell scale = ValueCellOf(t.BlockScale);
-    int unit = SelectedIndex(d->values, kRotateUnitCombo);
+    int unit = SelectedIndex(d->values, BLOCK_ROTATE_UNIT_COMBO);
     if (unit < 0) unit = kAngleUnitTurns;
-    ReadAngleText(FieldText(d->values, kRotateField), unit, &rotation, 1);
-    ReadLengthText(w, FieldText(d->values, kScaleField), kNoUnitCombo, &scale);
+    ReadAngleText(FieldText(d->values, BLOCK_ROTATE_FIELD), unit, &rotation, 1);
+    ReadLengthText(w, FieldText(d->values, BLOCK_SCALE_FIELD), kNoUnitCombo, &scale);
     StoreValue(&t.BlockRotation, rotation);
     StoreValue(&t.BlockScale, scale);
 

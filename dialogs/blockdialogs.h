@@ -13,34 +13,13 @@
 #include "resources/components.rh"
 #include "resources/isolation.rh"
 
-// "BlockComponent": fields COMPONENT_FIELD(0) to (9) hold P0-P9, with their labels.
-constexpr int kComponentFieldBase = COMPONENT_FIELD_FIRST;
-constexpr int kComponentLabelBase = COMPONENT_LABEL_FIRST;
-constexpr int kComponentFieldCount = 10;
-constexpr int kComponentConfirm = COMPONENT_FIELDS_CONFIRM;
+// The dialogs' controls are named in resources/components.rh and
+// resources/isolation.rh. "BlockComponent": fields COMPONENT_FIELD(0) to
+// (9) hold P0-P9, with their labels; "BlockRotate"'s ratio field is
+// read-only.
+constexpr int kBlockComponentFieldCount = 10;
 // The characters of one field that go into the answer.
 constexpr size_t kComponentFieldLimit = 254;
-
-// "BlockCopy"
-constexpr int kCopyIncrementField = BLOCK_COPY_INCREMENT;
-constexpr int kCopyIncrementSpin = BLOCK_COPY_INCREMENT_SPIN;
-constexpr int kCopyConfirm = BLOCK_COPY_CONFIRM;
-
-// "BlockLayers"
-constexpr int kBlockLayerList = BLOCK_LAYER_LIST;
-constexpr int kBlockLayersConfirm = BLOCK_LAYERS_CONFIRM;
-constexpr int kBlockLayersAllNone = BLOCK_LAYERS_ALL_NONE;
-
-// "BlockRotate"
-constexpr int kRotateField = BLOCK_ROTATE_FIELD;
-constexpr int kRotateUnitCombo = BLOCK_ROTATE_UNIT_COMBO;
-constexpr int kScaleField = BLOCK_SCALE_FIELD;
-constexpr int kRatioField = BLOCK_RATIO_FIELD;   // read-only
-constexpr int kMirrorXBox = BLOCK_MIRROR_X;
-constexpr int kMirrorYBox = BLOCK_MIRROR_Y;
-constexpr int kScaleXOnlyBox = BLOCK_SCALE_X_ONLY;
-constexpr int kScaleYOnlyBox = BLOCK_SCALE_Y_ONLY;
-constexpr int kRotateConfirm = BLOCK_ROTATE_CONFIRM;
 
 // The labels: a schematic names the first field "Symbol:" and the last
 // "PCB Pattern:"; fields 2 to 8 are named by the program's parameter names.

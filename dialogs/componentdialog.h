@@ -8,11 +8,13 @@
 
 #include "core/cell.h"
 #include "dialogs/dialogvalues.h"
+#include "resources/components.rh"
+#include "resources/dialogs.rh"
 
-constexpr int kComponentFirstField = 2510;     // 2510 + n: parameter n (0 the name)
-constexpr int kComponentRotationField = 2520;  // degrees
-constexpr int kComponentFirstLabel = 2530;     // 2530 + n: the label of parameter n
-constexpr int kComponentConfirmId = 2959;
+constexpr int kComponentFirstField = COMPONENT_FIELD_FIRST;      // + n: parameter n (0 the name)
+constexpr int kComponentRotationField = EDIT_COMPONENT_ROTATION;  // degrees
+constexpr int kComponentFirstLabel = COMPONENT_LABEL_FIRST;      // + n: the label of parameter n
+constexpr int kComponentConfirmId = COMPONENT_FIELDS_CONFIRM;
 constexpr int kComponentFieldCount = 10;       // the name and parameters P1 to P9
 
 // Fills the fields from the DefaultComponent line and the labels: in a

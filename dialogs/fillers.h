@@ -11,14 +11,17 @@
 
 #include "core/cell.h"
 
+#include "resources/dialogs.rh"
+#include "resources/layercombo.rh"
+
 // Fixed control ids of the item dialogs' common combo boxes.
-constexpr int kOriginComboId = 9720;
-constexpr int kItemLayerComboId = 9800;
-constexpr int kPadTypeComboId = 9810;
-constexpr int kTextAnchorComboId = 9820;
-constexpr int kTextMirrorComboId = 9830;
-constexpr int kFontComboId = 9840;
-constexpr int kTextStyleComboId = 9850;
+constexpr int kOriginComboId = ITEM_ORIGIN_COMBO;
+constexpr int kItemLayerComboId = LAYER_COMBO;
+constexpr int kPadTypeComboId = ITEM_PAD_TYPE_COMBO;
+constexpr int kTextAnchorComboId = ITEM_TEXT_ANCHOR_COMBO;
+constexpr int kTextMirrorComboId = ITEM_TEXT_MIRROR_COMBO;
+constexpr int kFontComboId = ITEM_FONT_COMBO;
+constexpr int kTextStyleComboId = ITEM_TEXT_STYLE_COMBO;
 
 struct ListEntry {
     std::string text;

@@ -19,22 +19,44 @@
 #include "dialogs/fieldtext.h"
 #include "dialogs/pixeldialogs.h"
 #include "resources/commandcodes.rh"
+#include "resources/dialogs.rh"
+#include "resources/layercombo.rh"
 
 const ItemTemplate kItemTemplates[] = {
-    {CMD_PLACE_LINE, "PlaceLine", "Place Line", kHeaderKeyDefaultLine, 1, 0, 2910, 2110, {0}, 0},
-    {CMD_PLACE_FILL, "PlaceFill", "Place Fill", kHeaderKeyDefaultFill, 2, 0, 2909, 2110, {0}, 0},
-    {CMD_PLACE_ARC, "PlaceArc", "Place Arc", kHeaderKeyDefaultArc, 3, 0, 2920, 2210, {0}, 0},
-    {CMD_PLACE_SPIRAL, "PlaceSpiral", "Place Spiral", kHeaderKeyDefaultSpiral, 4, 0, 2925, 2210, {0}, 0},
-    {CMD_PLACE_PAD, "PlacePad", "Place Pad", kHeaderKeyDefaultPad, 5, 0, 2930, 2350, {0}, 0},
-    {CMD_PLACE_TEXT, "PlaceText", "Place Text", kHeaderKeyDefaultText, 6, 0, 2940, 2410, {0}, 0},
-    {CMD_EDIT_LINE, "EditLine", "Edit Line", kHeaderKeyDefaultLine, 1, 1, 2911, 2110, {2911, 2912, 2913, 2914}, 28},
-    {CMD_EDIT_ARC, "EditArc", "Edit Arc", kHeaderKeyDefaultArc, 3, 1, 2921, 2210, {2921, 2922, 2923, 0}, 28},
-    {CMD_EDIT_FILL, "EditFill", "Edit Fill", kHeaderKeyDefaultFill, 2, 1, 2916, 2110, {2916, 2917, 2918, 2919}, 24},
-    {CMD_EDIT_SPIRAL_DIALOG, "EditSpiral", "Edit Spiral", kHeaderKeyDefaultSpiral, 4, 1, 2926, 2210, {2926, 2927, 2928, 2929}, 24},
-    {CMD_EDIT_PAD, "EditPad", "Edit Pad/Via", kHeaderKeyDefaultPad, 5, 1, 2931, 2350, {2931, 2932, 2933, 2934}, 24},
-    {CMD_EDIT_TEXT_PARAMETERS, "EditText", "Edit Text", kHeaderKeyDefaultText, 6, 1, 2941, 2410, {2941, 2942, 2943, 2944}, 24},
-    {CMD_EDIT_CROP, "PixCRRS", "Crop, Rotate, and Resample", kHeaderKeyDefaultFill, 0, 0, 2908, kEscapeButtonId, {0}, 0},
-    {CMD_EDIT_RECTANGULARIZE, "PixQDOR", "Pixel Rectangularization", 0, 0, 0, 2907, kEscapeButtonId, {0}, 0},
+    {CMD_PLACE_LINE, "PlaceLine", "Place Line", kHeaderKeyDefaultLine, 1, 0,
+     PLACE_LINE_CONFIRM, ITEM_LINE_WIDTH, {0}, 0},
+    {CMD_PLACE_FILL, "PlaceFill", "Place Fill", kHeaderKeyDefaultFill, 2, 0,
+     PLACE_FILL_CONFIRM, ITEM_LINE_WIDTH, {0}, 0},
+    {CMD_PLACE_ARC, "PlaceArc", "Place Arc", kHeaderKeyDefaultArc, 3, 0,
+     PLACE_ARC_CONFIRM, ITEM_ARC_WIDTH, {0}, 0},
+    {CMD_PLACE_SPIRAL, "PlaceSpiral", "Place Spiral", kHeaderKeyDefaultSpiral, 4, 0,
+     PLACE_SPIRAL_CONFIRM, ITEM_ARC_WIDTH, {0}, 0},
+    {CMD_PLACE_PAD, "PlacePad", "Place Pad", kHeaderKeyDefaultPad, 5, 0,
+     PLACE_PAD_CONFIRM, ITEM_PAD_PIN_NAME, {0}, 0},
+    {CMD_PLACE_TEXT, "PlaceText", "Place Text", kHeaderKeyDefaultText, 6, 0,
+     PLACE_TEXT_CONFIRM, ITEM_TEXT_SIZE, {0}, 0},
+    {CMD_EDIT_LINE, "EditLine", "Edit Line", kHeaderKeyDefaultLine, 1, 1,
+     EDIT_LINE_SCOPE_ITEM, ITEM_LINE_WIDTH,
+     {EDIT_LINE_SCOPE_ITEM, EDIT_LINE_SCOPE_COMPONENT, EDIT_LINE_SCOPE_FILE, EDIT_LINE_SCOPE_CONTIGUOUS}, 28},
+    {CMD_EDIT_ARC, "EditArc", "Edit Arc", kHeaderKeyDefaultArc, 3, 1,
+     EDIT_ARC_SCOPE_ITEM, ITEM_ARC_WIDTH,
+     {EDIT_ARC_SCOPE_ITEM, EDIT_ARC_SCOPE_COMPONENT, EDIT_ARC_SCOPE_FILE, 0}, 28},
+    {CMD_EDIT_FILL, "EditFill", "Edit Fill", kHeaderKeyDefaultFill, 2, 1,
+     EDIT_FILL_SCOPE_ITEM, ITEM_LINE_WIDTH,
+     {EDIT_FILL_SCOPE_ITEM, EDIT_FILL_SCOPE_COMPONENT, EDIT_FILL_SCOPE_BLOCK, EDIT_FILL_SCOPE_FILE}, 24},
+    {CMD_EDIT_SPIRAL_DIALOG, "EditSpiral", "Edit Spiral", kHeaderKeyDefaultSpiral, 4, 1,
+     EDIT_SPIRAL_SCOPE_ITEM, ITEM_ARC_WIDTH,
+     {EDIT_SPIRAL_SCOPE_ITEM, EDIT_SPIRAL_SCOPE_COMPONENT, EDIT_SPIRAL_SCOPE_BLOCK, EDIT_SPIRAL_SCOPE_FILE}, 24},
+    {CMD_EDIT_PAD, "EditPad", "Edit Pad/Via", kHeaderKeyDefaultPad, 5, 1,
+     EDIT_PAD_SCOPE_ITEM, ITEM_PAD_PIN_NAME,
+     {EDIT_PAD_SCOPE_ITEM, EDIT_PAD_SCOPE_COMPONENT, EDIT_PAD_SCOPE_BLOCK, EDIT_PAD_SCOPE_FILE}, 24},
+    {CMD_EDIT_TEXT_PARAMETERS, "EditText", "Edit Text", kHeaderKeyDefaultText, 6, 1,
+     EDIT_TEXT_SCOPE_ITEM, ITEM_TEXT_SIZE,
+     {EDIT_TEXT_SCOPE_ITEM, EDIT_TEXT_SCOPE_COMPONENT, EDIT_TEXT_SCOPE_BLOCK, EDIT_TEXT_SCOPE_FILE}, 24},
+    {CMD_EDIT_CROP, "PixCRRS", "Crop, Rotate, and Resample", kHeaderKeyDefaultFill, 0, 0,
+     CRRS_CONFIRM, kEscapeButtonId, {0}, 0},
+    {CMD_EDIT_RECTANGULARIZE, "PixQDOR", "Pixel Rectangularization", 0, 0, 0,
+     QDOR_CONFIRM, kEscapeButtonId, {0}, 0},
 };
 const int kItemTemplateCount = int(sizeof kItemTemplates / sizeof kItemTemplates[0]);
 
@@ -48,12 +70,23 @@ const ItemTemplate* FindItemTemplate(int command) {
 // (its scrutinize box is id + 2, its modify box id + 3), 0 for none.
 constexpr int kRowCount = 12;
 static const int* RowsOf(uint8_t kind) {
-    static const int kLineRows[kRowCount] = {9800, 2110, 2130, 2120, 0, 0, 0, 9710, 9700, 9720, 0, 0};
-    static const int kFillRows[kRowCount] = {9800, 2110, 2120, 0, 0, 0, 0, 9710, 9700, 9720, 0, 0};
-    static const int kArcRows[kRowCount] = {9800, 2210, 2220, 2230, 2240, 2250, 2260, 9710, 9700, 9720, 0, 0};
-    static const int kSpiralRows[kRowCount] = {9800, 2210, 2220, 2270, 2230, 2240, 0, 9710, 9700, 9720, 0, 0};
-    static const int kPadRows[kRowCount] = {9800, 9810, 2310, 2320, 2330, 2340, 2350, 9710, 9700, 9720, 0, 0};
-    static const int kTextRows[kRowCount] = {9800, 2410, 2420, 9820, 9830, 9840, 9850, 2400, 9700, 0, 2430, 2440};
+    static const int kLineRows[kRowCount] = {LAYER_COMBO, ITEM_LINE_WIDTH, ITEM_LINE_BULGE, ITEM_LINE_STYLE, 0, 0, 0,
+                                             ITEM_SIGNAL_FIELD, ITEM_COLOUR_FIELD, ITEM_ORIGIN_COMBO, 0, 0};
+    static const int kFillRows[kRowCount] = {LAYER_COMBO, ITEM_LINE_WIDTH, ITEM_LINE_STYLE, 0, 0, 0, 0,
+                                             ITEM_SIGNAL_FIELD, ITEM_COLOUR_FIELD, ITEM_ORIGIN_COMBO, 0, 0};
+    static const int kArcRows[kRowCount] = {LAYER_COMBO, ITEM_ARC_WIDTH, ITEM_ARC_RADIUS, ITEM_ARC_START,
+                                            ITEM_ARC_SWEEP, ITEM_ARC_ECCENTRICITY, ITEM_ARC_ROTATION,
+                                            ITEM_SIGNAL_FIELD, ITEM_COLOUR_FIELD, ITEM_ORIGIN_COMBO, 0, 0};
+    static const int kSpiralRows[kRowCount] = {LAYER_COMBO, ITEM_ARC_WIDTH, ITEM_ARC_RADIUS, ITEM_SPIRAL_END_RADIUS,
+                                               ITEM_ARC_START, ITEM_ARC_SWEEP, 0, ITEM_SIGNAL_FIELD,
+                                               ITEM_COLOUR_FIELD, ITEM_ORIGIN_COMBO, 0, 0};
+    static const int kPadRows[kRowCount] = {LAYER_COMBO, ITEM_PAD_TYPE_COMBO, ITEM_PAD_SIZE_X, ITEM_PAD_SIZE_Y,
+                                            ITEM_PAD_DRILL, ITEM_PAD_ROTATION, ITEM_PAD_PIN_NAME, ITEM_SIGNAL_FIELD,
+                                            ITEM_COLOUR_FIELD, ITEM_ORIGIN_COMBO, 0, 0};
+    static const int kTextRows[kRowCount] = {LAYER_COMBO, ITEM_TEXT_SIZE, ITEM_TEXT_ROTATION, ITEM_TEXT_ANCHOR_COMBO,
+                                             ITEM_TEXT_MIRROR_COMBO, ITEM_FONT_COMBO, ITEM_TEXT_STYLE_COMBO,
+                                             ITEM_DATA_STRING, ITEM_COLOUR_FIELD, 0, ITEM_TEXT_ARC_RADIUS,
+                                             ITEM_TEXT_ASPECT};
     switch (kind) {
     case 1: return kLineRows;
     case 2: return kFillRows;
@@ -145,7 +178,7 @@ static void CountForFilters(Cell* list, FilterCounts* c, int depth) {
 static void PutFilters(ItemDialog* d, int firstId, const char* noun, const char* otherNoun) {
     FilterCounts counts{};
     CountForFilters(d->head, &counts, 0);
-    bool arc = firstId == 2281;
+    bool arc = firstId == ITEM_ARC_FILTERS;
     struct {
         bool applies;
         int pickBit;
@@ -176,12 +209,12 @@ static void PutLayerCombo(ItemDialog* d, Cell* record) {
 static void FillLineOrFill(ItemDialog* d, Cell* record) {
     LineCells c;
     IndexLineCells(&c, record);
-    PutLength(d, 2110, c.width);
+    PutLength(d, ITEM_LINE_WIDTH, c.width);
     if (d->form->kind == 1) {
-        FixedListEntries(kLineStyleNames, 4, c.width->value & 3, &d->values.lists[2120]);
-        PutAngle(d, 2130, c.bulge ? c.bulge : &ZeroCell, 0);
+        FixedListEntries(kLineStyleNames, 4, c.width->value & 3, &d->values.lists[ITEM_LINE_STYLE]);
+        PutAngle(d, ITEM_LINE_BULGE, c.bulge ? c.bulge : &ZeroCell, 0);
     } else {
-        FixedListEntries(kFillStyleNames, 8, c.width->value & 7, &d->values.lists[2120]);
+        FixedListEntries(kFillStyleNames, 8, c.width->value & 7, &d->values.lists[ITEM_LINE_STYLE]);
     }
     PutColour(d, c.color);
     if (d->form->edit) {
@@ -198,16 +231,16 @@ static void FillLineOrFill(ItemDialog* d, Cell* record) {
         double factor = type == kConstraintFixedSize && unit ? d->window->UnitsTable[unit].factor : 1.0;
         char buffer[64];
         FormatReal(buffer, sizeof buffer, x * factor, decimals > 14 ? 6 : decimals);
-        d->values.texts[2144] = buffer;
+        d->values.texts[CROP_SIZE_X] = buffer;
         FormatReal(buffer, sizeof buffer, y * factor, decimals > 14 ? 6 : decimals);
-        d->values.texts[2145] = buffer;
-        PutUnitCombo(d, 2146, type == kConstraintFixedSize ? unit : 0);
+        d->values.texts[CROP_SIZE_Y] = buffer;
+        PutUnitCombo(d, CROP_SIZE_UNIT, type == kConstraintFixedSize ? unit : 0);
         bool rectangular = type >= 1 && type <= 3;
-        d->values.checks[2131] = !rectangular;
-        d->values.checks[2132] = rectangular;
-        d->values.checks[2141] = !rectangular || type == kConstraintUnconstrained;
-        d->values.checks[2142] = type == kConstraintFixedSize;
-        d->values.checks[2143] = type == kConstraintFixedAspect;
+        d->values.checks[FILL_FREEFORM] = !rectangular;
+        d->values.checks[FILL_RECTANGULAR] = rectangular;
+        d->values.checks[CROP_UNCONSTRAINED] = !rectangular || type == kConstraintUnconstrained;
+        d->values.checks[CROP_FIXED_SIZE] = type == kConstraintFixedSize;
+        d->values.checks[CROP_FIXED_ASPECT] = type == kConstraintFixedAspect;
         UpdateFillConstraintControls(d);
     }
 }
@@ -217,26 +250,26 @@ void UpdateFillConstraintControls(ItemDialog* d) {
         if (on) d->values.disabled.erase(id);
         else d->values.disabled.insert(id);
     };
-    bool rectangular = IsChecked(d->values, 2132);
-    enable(2141, rectangular);
-    enable(2142, rectangular);
-    enable(2143, rectangular);
-    bool values = rectangular && (IsChecked(d->values, 2142) || IsChecked(d->values, 2143));
-    enable(2144, values);
-    enable(2145, values);
-    enable(2146, rectangular && IsChecked(d->values, 2142));
+    bool rectangular = IsChecked(d->values, FILL_RECTANGULAR);
+    enable(CROP_UNCONSTRAINED, rectangular);
+    enable(CROP_FIXED_SIZE, rectangular);
+    enable(CROP_FIXED_ASPECT, rectangular);
+    bool values = rectangular && (IsChecked(d->values, CROP_FIXED_SIZE) || IsChecked(d->values, CROP_FIXED_ASPECT));
+    enable(CROP_SIZE_X, values);
+    enable(CROP_SIZE_Y, values);
+    enable(CROP_SIZE_UNIT, rectangular && IsChecked(d->values, CROP_FIXED_SIZE));
 }
 
 static void FillArc(ItemDialog* d, Cell* record) {
     ArcCells c;
     IndexArcCells(&c, record);
-    PutLength(d, 2210, c.width);
-    PutLength(d, 2220, c.radius);
-    PutAngle(d, 2230, c.start, 0);
-    PutAngle(d, 2240, c.sweep, 1);
-    PutScale(d, 2250, c.eccentricity, 1);
-    d->values.texts[2254] = "Ratio:  r/R";
-    PutAngle(d, 2260, c.rotation, 0);
+    PutLength(d, ITEM_ARC_WIDTH, c.width);
+    PutLength(d, ITEM_ARC_RADIUS, c.radius);
+    PutAngle(d, ITEM_ARC_START, c.start, 0);
+    PutAngle(d, ITEM_ARC_SWEEP, c.sweep, 1);
+    PutScale(d, ITEM_ARC_ECCENTRICITY, c.eccentricity, 1);
+    d->values.texts[ITEM_UNIT(ITEM_ARC_ECCENTRICITY)] = "Ratio:  r/R";
+    PutAngle(d, ITEM_ARC_ROTATION, c.rotation, 0);
     PutColour(d, c.color);
     if (d->form->edit) {
         FixedListEntries(kOriginNames, 3, (c.width->value >> 4) & 0x0F, &d->values.lists[kOriginComboId]);
@@ -248,11 +281,11 @@ static void FillArc(ItemDialog* d, Cell* record) {
 static void FillSpiral(ItemDialog* d, Cell* record) {
     SpiralCells c;
     IndexSpiralCells(&c, record);
-    PutLength(d, 2210, c.width);
-    PutLength(d, 2220, c.radius1);
-    PutLength(d, 2270, c.radius2);
-    PutAngle(d, 2230, c.angle1, 0);
-    PutAngle(d, 2240, c.angle2, 1);
+    PutLength(d, ITEM_ARC_WIDTH, c.width);
+    PutLength(d, ITEM_ARC_RADIUS, c.radius1);
+    PutLength(d, ITEM_SPIRAL_END_RADIUS, c.radius2);
+    PutAngle(d, ITEM_ARC_START, c.angle1, 0);
+    PutAngle(d, ITEM_ARC_SWEEP, c.angle2, 1);
     PutColour(d, c.color);
     if (d->form->edit) {
         FixedListEntries(kOriginNames, 3, (c.width->value >> 4) & 0x0F, &d->values.lists[kOriginComboId]);
@@ -260,7 +293,7 @@ static void FillSpiral(ItemDialog* d, Cell* record) {
         PutRecordText(d, c.text);
         // A spiral kept by its end points has no radii and angles to edit.
         if (IsZeroCell(c.radius1) || IsZeroCell(c.radius2) || IsZeroCell(c.angle1) || IsZeroCell(c.angle2))
-            for (int id : {2220, 2270, 2230, 2240})
+            for (int id : {ITEM_ARC_RADIUS, ITEM_SPIRAL_END_RADIUS, ITEM_ARC_START, ITEM_ARC_SWEEP})
                 for (int part = 0; part <= 4; part++) d->values.disabled.insert(id + part);
     }
 }
@@ -270,10 +303,10 @@ static void FillPad(ItemDialog* d, Cell* record) {
     IndexPadCells(&c, record);
     int type = c.type == record ? 0 : c.type->subType;
     FixedListEntries(kPadTypeNames, 8, type & 7, &d->values.lists[kPadTypeComboId]);
-    PutLength(d, 2310, c.sizeX);
-    PutLength(d, 2320, c.sizeY);
-    PutLength(d, 2330, c.hole);
-    PutAngle(d, 2340, c.rotation, 0);
+    PutLength(d, ITEM_PAD_SIZE_X, c.sizeX);
+    PutLength(d, ITEM_PAD_SIZE_Y, c.sizeY);
+    PutLength(d, ITEM_PAD_DRILL, c.hole);
+    PutAngle(d, ITEM_PAD_ROTATION, c.rotation, 0);
     char pin[256];
     if (c.pin->b.cell) {
         CopyRecordText(pin, sizeof pin, c.pin->b.cell);
@@ -281,7 +314,7 @@ static void FillPad(ItemDialog* d, Cell* record) {
         int number = int(c.pin->a.i);
         FormatInt(pin, sizeof pin, number == 0 && !d->form->edit ? 1 : number);
     }
-    d->values.texts[2350] = pin;
+    d->values.texts[ITEM_PAD_PIN_NAME] = pin;
     PutColour(d, c.color);
     if (d->form->edit) {
         FixedListEntries(kOriginNames, 3, type >> 4, &d->values.lists[kOriginComboId]);
@@ -296,11 +329,11 @@ static void FillText(ItemDialog* d, Cell* record) {
     int mirrored = c.format->subType != 0 || c.length->a.d < 0.0;
     if (d->form->edit) mirrored = c.length->a.d < 0.0;
     FixedListEntries(kTextMirrorNames, 2, mirrored, &d->values.lists[kTextMirrorComboId]);
-    PutLength(d, 2410, c.height);
-    PutAngle(d, 2420, c.rotation, 0);
-    PutLength(d, 2430, c.arc);
-    PutScale(d, 2440, c.aspect, 3);
-    d->values.texts[2444] = "Ratio: W/H";
+    PutLength(d, ITEM_TEXT_SIZE, c.height);
+    PutAngle(d, ITEM_TEXT_ROTATION, c.rotation, 0);
+    PutLength(d, ITEM_TEXT_ARC_RADIUS, c.arc);
+    PutScale(d, ITEM_TEXT_ASPECT, c.aspect, 3);
+    d->values.texts[ITEM_UNIT(ITEM_TEXT_ASPECT)] = "Ratio: W/H";
     FixedListEntries(kAnchorCodeNames, 16, int(c.format->a.u32[0] & 15), &d->values.lists[kTextAnchorComboId]);
     FontComboEntries(d->head, int(c.format->b.u32[0] & 0xFFFF), &d->values.lists[kFontComboId]);
     FixedListEntries(kTextStyleNames, 16, int((c.format->b.u32[0] >> 16) & 15), &d->values.lists[kTextStyleComboId]);
@@ -336,7 +369,13 @@ int InitItemDialog(ItemDialog* d, EditingWindow* window, int command, int editPi
     if (d->form->edit) {
         // Rows compared from the start.
         static const int kFirstChecked[7][5] = {
-            {}, {9800, 2110}, {9800}, {9800, 2210}, {9800, 2210}, {9810, 2310, 2320, 2330}, {9800, 2410}};
+            {},
+            {LAYER_COMBO, ITEM_LINE_WIDTH},
+            {LAYER_COMBO},
+            {LAYER_COMBO, ITEM_ARC_WIDTH},
+            {LAYER_COMBO, ITEM_ARC_WIDTH},
+            {ITEM_PAD_TYPE_COMBO, ITEM_PAD_SIZE_X, ITEM_PAD_SIZE_Y, ITEM_PAD_DRILL},
+            {LAYER_COMBO, ITEM_TEXT_SIZE}};
         for (int id : kFirstChecked[d->form->kind])
             if (id) d->values.checks[id + 2] = 1;
         const int* rows = RowsOf(d->form->kind);
@@ -350,8 +389,8 @@ int InitItemDialog(ItemDialog* d, EditingWindow* window, int command, int editPi
         if (kindIsLineOrArc ? !(editPickFlags & kPickInComponent) : editPickFlags == 0)
             d->values.disabled.insert(d->form->scopeButtons[1]);
         if (!kindIsLineOrArc && !window->DefinedBlock) d->values.disabled.insert(d->form->scopeButtons[2]);
-        if (d->form->kind == 1) PutFilters(d, 2181, "lines", "arcs");
-        if (d->form->kind == 3) PutFilters(d, 2281, "arcs", "lines");
+        if (d->form->kind == 1) PutFilters(d, ITEM_LINE_FILTERS, "lines", "arcs");
+        if (d->form->kind == 3) PutFilters(d, ITEM_ARC_FILTERS, "arcs", "lines");
     }
     return 1;
 }
@@ -379,7 +418,7 @@ int ChangeItemDialogUnit(ItemDialog* d, int comboId, int newUnit) {
     auto it = d->values.lists.find(comboId);
     if (it == d->values.lists.end()) return 0;
     // The constraint combos govern several fields rather than the one 4 before them.
-    if (comboId == 2146 || comboId == 2616) {
+    if (comboId == CROP_SIZE_UNIT || comboId == QDOR_UNIT) {
         ChangePixelDialogUnit(d, comboId, newUnit);
         return 1;
     }
@@ -492,11 +531,11 @@ static double TypedLength(const ItemDialog* d, int id) {
 
 int StepSquarePadSize(ItemDialog* d, int bar, int step) {
     if (bar != kPadSizeXSpin && bar != kPadSizeYSpin) return 0;
-    double x = TypedLength(d, 2310), y = TypedLength(d, 2320);
+    double x = TypedLength(d, ITEM_PAD_SIZE_X), y = TypedLength(d, ITEM_PAD_SIZE_Y);
     // Equal lengths however they are written ("0.5", "0.50", "12.7mm"); a
     // conversion may leave the last bit of a double apart.
     if (!(std::fabs(x - y) <= 1e-12 * std::fmax(std::fabs(x), std::fabs(y)))) return 0;
-    int spun = bar - 1, other = spun == 2310 ? 2320 : 2310;
+    int spun = bar - 1, other = spun == ITEM_PAD_SIZE_X ? ITEM_PAD_SIZE_Y : ITEM_PAD_SIZE_X;
     std::string text = FieldText(d->values, spun);
     StepNumericText(text, step);
     d->values.texts[spun] = text;
@@ -511,8 +550,8 @@ int StepSquarePadSize(ItemDialog* d, int bar, int step) {
         FormatRealFieldText(out, TypedLength(d, spun) * LengthUnitFactor(d, unit), -6);
         d->values.texts[other] = buffer;
     }
-    NoteItemDialogChange(d, 2310);
-    NoteItemDialogChange(d, 2320);
+    NoteItemDialogChange(d, ITEM_PAD_SIZE_X);
+    NoteItemDialogChange(d, ITEM_PAD_SIZE_Y);
     return 1;
 }
 
@@ -525,43 +564,47 @@ static int CheckItemValues(ItemDialog* d) {
     switch (f->kind) {
     case 1:
     case 2:
-        if (TypedLength(d, 2110) < 0.0) return Refuse(d, 2110);
-        if (f->kind == 2 && !f->edit && IsChecked(d->values, 2132) &&
-            (IsChecked(d->values, 2142) || IsChecked(d->values, 2143))) {
-            double x = ReadLengthText(d->window, FieldText(d->values, 2144), ComboUnit(d, 2146), nullptr);
-            double y = ReadLengthText(d->window, FieldText(d->values, 2145), ComboUnit(d, 2146), nullptr);
-            if (!(x > 0.0)) return Refuse(d, 2144, kFillConstraintError, "Fill constraint error");
-            if (!(y > 0.0)) return Refuse(d, 2145, kFillConstraintError, "Fill constraint error");
+        if (TypedLength(d, ITEM_LINE_WIDTH) < 0.0) return Refuse(d, ITEM_LINE_WIDTH);
+        if (f->kind == 2 && !f->edit && IsChecked(d->values, FILL_RECTANGULAR) &&
+            (IsChecked(d->values, CROP_FIXED_SIZE) || IsChecked(d->values, CROP_FIXED_ASPECT))) {
+            double x =
+                ReadLengthText(d->window, FieldText(d->values, CROP_SIZE_X), ComboUnit(d, CROP_SIZE_UNIT), nullptr);
+            double y =
+                ReadLengthText(d->window, FieldText(d->values, CROP_SIZE_Y), ComboUnit(d, CROP_SIZE_UNIT), nullptr);
+            if (!(x > 0.0)) return Refuse(d, CROP_SIZE_X, kFillConstraintError, "Fill constraint error");
+            if (!(y > 0.0)) return Refuse(d, CROP_SIZE_Y, kFillConstraintError, "Fill constraint error");
         }
         return 1;
     case 3:
-        if (TypedLength(d, 2210) < 0.0) return Refuse(d, 2210);
-        if (TypedLength(d, 2220) < 0.0) return Refuse(d, 2220);
-        if (ReadRealText(FieldText(d->values, 2250)) < 0.0) return Refuse(d, 2250);
+        if (TypedLength(d, ITEM_ARC_WIDTH) < 0.0) return Refuse(d, ITEM_ARC_WIDTH);
+        if (TypedLength(d, ITEM_ARC_RADIUS) < 0.0) return Refuse(d, ITEM_ARC_RADIUS);
+        if (ReadRealText(FieldText(d->values, ITEM_ARC_ECCENTRICITY)) < 0.0) return Refuse(d, ITEM_ARC_ECCENTRICITY);
         return 1;
     case 4:
-        if (TypedLength(d, 2210) < 0.0) return Refuse(d, 2210);
-        if (TypedLength(d, 2220) < 0.0) return Refuse(d, 2220);
-        if (TypedLength(d, 2270) < 0.0) return Refuse(d, 2270);
+        if (TypedLength(d, ITEM_ARC_WIDTH) < 0.0) return Refuse(d, ITEM_ARC_WIDTH);
+        if (TypedLength(d, ITEM_ARC_RADIUS) < 0.0) return Refuse(d, ITEM_ARC_RADIUS);
+        if (TypedLength(d, ITEM_SPIRAL_END_RADIUS) < 0.0) return Refuse(d, ITEM_SPIRAL_END_RADIUS);
         return 1;
     case 5: {
         int type = SelectedOr(d, kPadTypeComboId, 0) & 7;
-        double hole = TypedLength(d, 2330);
+        double hole = TypedLength(d, ITEM_PAD_DRILL);
         bool surface = type & kPadSurface;
         if (surface && layer == 0) return Refuse(d, kItemLayerComboId, kPadLayerConflict, "Pad layer/type conflict");
-        if (surface && hole != 0.0) return Refuse(d, 2330, kPadHoleConflict, "Pad type/drill conflict");
-        if (type >= 1 && type <= 3 && FieldIsFilled(d->values, 2350) && hole == 0.0)
-            return Refuse(d, 2330, kPadNoHole, "Pad type/drill conflict");
+        if (surface && hole != 0.0) return Refuse(d, ITEM_PAD_DRILL, kPadHoleConflict, "Pad type/drill conflict");
+        if (type >= 1 && type <= 3 && FieldIsFilled(d->values, ITEM_PAD_PIN_NAME) && hole == 0.0)
+            return Refuse(d, ITEM_PAD_DRILL, kPadNoHole, "Pad type/drill conflict");
         // Sizes must be above zero: a negative size draws nothing sensible.
-        if (!(TypedLength(d, 2310) > 0.0)) return Refuse(d, 2310, kPadSizeError, "Pad XY size error");
-        if (!(TypedLength(d, 2320) > 0.0)) return Refuse(d, 2320, kPadSizeError, "Pad XY size error");
-        if (hole < 0.0) return Refuse(d, 2330);
+        if (!(TypedLength(d, ITEM_PAD_SIZE_X) > 0.0))
+            return Refuse(d, ITEM_PAD_SIZE_X, kPadSizeError, "Pad XY size error");
+        if (!(TypedLength(d, ITEM_PAD_SIZE_Y) > 0.0))
+            return Refuse(d, ITEM_PAD_SIZE_Y, kPadSizeError, "Pad XY size error");
+        if (hole < 0.0) return Refuse(d, ITEM_PAD_DRILL);
         return 1;
     }
     case 6: {
-        if (!(TypedLength(d, 2410) > 0.0))
-            return f->edit ? Refuse(d, 2410, kEditTextSizeError, "Edit Text Error")
-                           : Refuse(d, 2410, kPlaceTextSizeError, "Place Text Error");
+        if (!(TypedLength(d, ITEM_TEXT_SIZE) > 0.0))
+            return f->edit ? Refuse(d, ITEM_TEXT_SIZE, kEditTextSizeError, "Edit Text Error")
+                           : Refuse(d, ITEM_TEXT_SIZE, kPlaceTextSizeError, "Place Text Error");
         if (f->edit) {
             std::string text = std::string(FieldText(d->values, kDataStringId)).substr(0, 256);
             bool shown = false;
@@ -580,7 +623,7 @@ static uint32_t EditResultWord(const ItemDialog* d, int button) {
     uint32_t word = 0;
     for (int scope = 0; scope < 4; scope++)
         if (d->form->scopeButtons[scope] == button) word |= uint32_t(scope + 1) << d->form->scopeShift;
-    int filters = d->form->kind == 1 ? 2181 : d->form->kind == 3 ? 2281 : 0;
+    int filters = d->form->kind == 1 ? ITEM_LINE_FILTERS : d->form->kind == 3 ? ITEM_ARC_FILTERS : 0;
     if (filters)
         for (int i = 0; i < 4; i++)
             if (IsChecked(d->values, filters + i)) word |= 1u << (24 + i);
@@ -605,17 +648,17 @@ static void RebuildRecord(ItemDialog* d, Cell* record) {
     switch (f->kind) {
     case 1:
     case 2: {
-        int style = SelectedOr(d, 2120, 0) & (f->kind == 1 ? 3 : 7);
-        AddLength(d, record, kLineWidth, uint16_t(style | origin << 4), 2110);
-        if (f->kind == 1) AddAngle(d, record, kLineBulge, 2130, 1);
+        int style = SelectedOr(d, ITEM_LINE_STYLE, 0) & (f->kind == 1 ? 3 : 7);
+        AddLength(d, record, kLineWidth, uint16_t(style | origin << 4), ITEM_LINE_WIDTH);
+        if (f->kind == 1) AddAngle(d, record, kLineBulge, ITEM_LINE_BULGE, 1);
         AddColour(d, record);
-        if (f->kind == 2 && !f->edit && IsChecked(d->values, 2132)) {
-            int type = IsChecked(d->values, 2142) ? kConstraintFixedSize
-                       : IsChecked(d->values, 2143) ? kConstraintFixedAspect
+        if (f->kind == 2 && !f->edit && IsChecked(d->values, FILL_RECTANGULAR)) {
+            int type = IsChecked(d->values, CROP_FIXED_SIZE) ? kConstraintFixedSize
+                       : IsChecked(d->values, CROP_FIXED_ASPECT) ? kConstraintFixedAspect
                                                     : kConstraintUnconstrained;
             Cell x{}, y{};
-            ReadLengthText(d->window, FieldText(d->values, 2144), ComboUnit(d, 2146), &x);
-            ReadLengthText(d->window, FieldText(d->values, 2145), ComboUnit(d, 2146), &y);
+            ReadLengthText(d->window, FieldText(d->values, CROP_SIZE_X), ComboUnit(d, CROP_SIZE_UNIT), &x);
+            ReadLengthText(d->window, FieldText(d->values, CROP_SIZE_Y), ComboUnit(d, CROP_SIZE_UNIT), &y);
             auto asFloat = [](const Cell& c) { return ClampToFloat(GetCellValue(&c)); };
             uint8_t sub = x.subType > y.subType ? x.subType : y.subType;
             ChainAppendFields(record, kLineConstraint, sub, uint16_t(type), WordOfFloat(asFloat(x)),
@@ -625,13 +668,13 @@ static void RebuildRecord(ItemDialog* d, Cell* record) {
     }
     case 3: {
         AddColour(d, record);
-        AddLength(d, record, kArcWidth, uint16_t(origin << 4), 2210);
-        AddLength(d, record, kArcRadius, 0, 2220);
-        AddAngle(d, record, kArcStart, 2230, 0);
-        AddAngle(d, record, kArcSweep, 2240, 0);
+        AddLength(d, record, kArcWidth, uint16_t(origin << 4), ITEM_ARC_WIDTH);
+        AddLength(d, record, kArcRadius, 0, ITEM_ARC_RADIUS);
+        AddAngle(d, record, kArcStart, ITEM_ARC_START, 0);
+        AddAngle(d, record, kArcSweep, ITEM_ARC_SWEEP, 0);
         Cell* e = ChainAppend(record, MakeItemTagWord(kArcEccentricity, 0, 0));
         if (e) {
-            double v = ReadLengthText(nullptr, FieldText(d->values, 2250), kNoUnitCombo, e);
+            double v = ReadLengthText(nullptr, FieldText(d->values, ITEM_ARC_ECCENTRICITY), kNoUnitCombo, e);
             e->subType &= 0x0F;
             // A circle is stored as 0; above 1 the ellipse's axes are the other way round.
             if (v == 1.0) {
@@ -643,28 +686,28 @@ static void RebuildRecord(ItemDialog* d, Cell* record) {
                 e->subType = ValueSubType(4, 0);
             }
         }
-        AddAngle(d, record, kArcRotation, 2260, 0);
+        AddAngle(d, record, kArcRotation, ITEM_ARC_ROTATION, 0);
         break;
     }
     case 4:
         AddColour(d, record);
-        AddLength(d, record, kSpiralWidth, uint16_t(origin << 4), 2210);
-        AddLength(d, record, kSpiralRadius1, 0, 2220);
-        AddLength(d, record, kSpiralRadius2, 0, 2270);
-        AddAngle(d, record, kSpiralAngle1, 2230, 0);
-        AddAngle(d, record, kSpiralAngle2, 2240, 0);
+        AddLength(d, record, kSpiralWidth, uint16_t(origin << 4), ITEM_ARC_WIDTH);
+        AddLength(d, record, kSpiralRadius1, 0, ITEM_ARC_RADIUS);
+        AddLength(d, record, kSpiralRadius2, 0, ITEM_SPIRAL_END_RADIUS);
+        AddAngle(d, record, kSpiralAngle1, ITEM_ARC_START, 0);
+        AddAngle(d, record, kSpiralAngle2, ITEM_ARC_SWEEP, 0);
         break;
     case 5: {
         int type = SelectedOr(d, kPadTypeComboId, 0) & 7;
         ChainAppend(record, MakeItemTagWord(kPadType, uint8_t(type | origin << 4), 0));
         AddColour(d, record);
-        AddLength(d, record, kPadSizeX, 0, 2310);
-        AddLength(d, record, kPadSizeY, 0, 2320);
-        AddLength(d, record, kPadHole, 0, 2330);
-        AddAngle(d, record, kPadRotation, 2340, 0);
+        AddLength(d, record, kPadSizeX, 0, ITEM_PAD_SIZE_X);
+        AddLength(d, record, kPadSizeY, 0, ITEM_PAD_SIZE_Y);
+        AddLength(d, record, kPadHole, 0, ITEM_PAD_DRILL);
+        AddAngle(d, record, kPadRotation, ITEM_PAD_ROTATION, 0);
         // Digits only: a pin number (clamped to what the word holds); any
         // other character: a pin name.
-        std::string pin = std::string(FieldText(d->values, 2350)).substr(0, 256);
+        std::string pin = std::string(FieldText(d->values, ITEM_PAD_PIN_NAME)).substr(0, 256);
         bool digits = pin.find_first_not_of("0123456789") == std::string::npos;
         Cell* record11 = ChainAppend(record, MakeItemTagWord(kPadPin, 0, 0));
         if (record11) {
@@ -675,13 +718,13 @@ static void RebuildRecord(ItemDialog* d, Cell* record) {
     }
     case 6: {
         AddColour(d, record);
-        AddLength(d, record, kTextHeight, 0, 2410);
+        AddLength(d, record, kTextHeight, 0, ITEM_TEXT_SIZE);
         int mirrored = SelectedOr(d, kTextMirrorComboId, 0) == 1;
         if (f->edit)
             ChainAppendFields(record, kTextLength, 6, 0, WordOf(mirrored ? -1.0 : 1.0), WordOfInt(0));
-        AddAngle(d, record, kTextRotation, 2420, 0);
-        AddLength(d, record, kTextArc, 0, 2430);
-        AddPlain(d, record, kTextAspect, 2440);
+        AddAngle(d, record, kTextRotation, ITEM_TEXT_ROTATION, 0);
+        AddLength(d, record, kTextArc, 0, ITEM_TEXT_ARC_RADIUS);
+        AddPlain(d, record, kTextAspect, ITEM_TEXT_ASPECT);
         const ListEntry* font = SelectedEntry(d->values, kFontComboId);
         // "<select new font>" left chosen stores font 0 rather than 65535.
         uint32_t fontNumber = font && font->data >= 0 ? uint32_t(font->data) & 0xFFFF : 0;

@@ -14,15 +14,17 @@
 #include "core/cell.h"
 #include "dialogs/dialogvalues.h"
 #include "core/editwindow.h"
+#include "resources/dialogbuttons.rh"
+#include "resources/dialogs.rh"
 
 // Control ids every item template shares.
-constexpr int kColourFieldId = 9700;
-constexpr int kColourSwatchId = 9701;
-constexpr int kSignalFieldId = 9710;
-constexpr int kHideHelpTipsId = 39317;
-constexpr int kEscapeButtonId = 39320;
-constexpr int kEnterButtonId = 39321;
-constexpr int kDataStringId = 2400;
+constexpr int kColourFieldId = ITEM_COLOUR_FIELD;
+constexpr int kColourSwatchId = ITEM_COLOUR_SWATCH;
+constexpr int kSignalFieldId = ITEM_SIGNAL_FIELD;
+constexpr int kHideHelpTipsId = DLG_HIDE_HELP_TIPS;
+constexpr int kEscapeButtonId = DLG_ESCAPE;
+constexpr int kEnterButtonId = DLG_CONFIRM;
+constexpr int kDataStringId = ITEM_DATA_STRING;
 
 
 struct ItemTemplate {
@@ -76,8 +78,8 @@ int ChangeItemDialogUnit(ItemDialog* d, int comboId, int newUnit);
 // digit and the other takes the same length, so a square pad stays square.
 // Answers 0, changing nothing, for another bar or unequal sizes: the field
 // then spins on its own.
-constexpr int kPadSizeXSpin = 2311;
-constexpr int kPadSizeYSpin = 2321;
+constexpr int kPadSizeXSpin = ITEM_SPIN(ITEM_PAD_SIZE_X);
+constexpr int kPadSizeYSpin = ITEM_SPIN(ITEM_PAD_SIZE_Y);
 int StepSquarePadSize(ItemDialog* d, int bar, int step);
 
 // The fill styles' radio buttons of "PlaceFill": which constraint controls

@@ -10,6 +10,7 @@
 #include "core/sound.h"
 #include "platform/messagebox.h"
 #include "resources/commandcodes.rh"
+#include "resources/dialogs.rh"
 
 namespace {
 
@@ -19,8 +20,10 @@ struct ImportIds {
     int command, field, replaceAll, replaceMismatched, replaceParameters, confirm, save;
 };
 const ImportIds kImportIds[] = {
-    {CMD_NET_NETLIST_IN, 4220, 4221, 4222, 4223, 4922, 4926},
-    {CMD_FILE_BOM_IMPORT, 4250, 4251, 4252, 4253, 4944, 0},
+    {CMD_NET_NETLIST_IN, NETLIST_IN_FILE, NETLIST_IN_REPLACE_ALL, NETLIST_IN_REPLACE_MISMATCHED,
+     NETLIST_IN_REPLACE_PARAMETERS, NETLIST_IN_CONFIRM, NETLIST_IN_SAVE},
+    {CMD_FILE_BOM_IMPORT, BOM_IMPORT_FILE, BOM_IMPORT_REPLACE_ALL, BOM_IMPORT_REPLACE_MISMATCHED,
+     BOM_IMPORT_REPLACE_PARAMETERS, BOM_IMPORT_CONFIRM, 0},
 };
 
 const ImportIds* ImportIdsOf(int command) {
@@ -30,9 +33,10 @@ const ImportIds* ImportIdsOf(int command) {
 }
 
 // "NetListOut".
-constexpr int kOutField = 4230, kOutScan = 4231, kOutExclude = 4232, kOutConfirm = 4934, kOutSave = 4936;
-constexpr int kOutPermitFirst = 4233;   // 4233 to 4236: flag bits 1 to 4
-constexpr int kOutFormatFirst = 4241;   // 4241 to 4244: formats 0 to 3
+constexpr int kOutField = NETLIST_OUT_FILE, kOutScan = NETLIST_OUT_SCAN, kOutExclude = NETLIST_OUT_EXCLUDE,
+              kOutConfirm = NETLIST_OUT_CONFIRM, kOutSave = NETLIST_OUT_SAVE;
+constexpr int kOutPermitFirst = NETLIST_OUT_PERMIT(1);   // flag bits 1 to 4
+constexpr int kOutFormatFirst = NETLIST_OUT_FORMAT(0);   // formats 0 to 3
 
 const char kImportKey[] = "Netlist Import Box";
 const char kExportKey[] = "Netlist Export Box";

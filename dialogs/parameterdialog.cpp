@@ -17,21 +17,22 @@
 #include "nets/highlight.h"
 #include "core/docinfo.h"
 #include "resources/commandcodes.rh"
+#include "resources/dialogs.rh"
 
 static const ParameterTemplate kParameterTemplates[] = {
     {CMD_TAB_INFORMATION, "FileInformation", "File Information", 0, 0},
-    {CMD_PLACE_COMPONENT, "PatternSearch", "Library Search", 2510, 2951},
-    {kParamXYPosition, "XYPosition", "Absolute Cursor Positioning", 2210, 2298},
-    {kParamLibraryGroupName, "LibraryGroupName", "Library Group Name", 4250, 4955},
-    {CMD_PLACE_SIGNAL_NAME, "PlaceSignalName", "Signal Name", 2450, 2945},
-    {CMD_GRAB_ROTATE_N, "RotationAngle", "Enter Rotation Angle", 4320, 4935},
-    {CMD_GRAB_SCALE, "ScalingFactor", "Enter Scaling Factor", 4341, 4946},
-    {CMD_ZOOM_SCALE, "ZoomScale", "Set Zoom Scale", 4410, 4941},
-    {CMD_EDIT_LOCATE_COMPONENT, "LocateComponent", "Locate Component", 2610, 2966},
-    {CMD_SETUP_SELECT_SIGNAL, "SelectSignal", "Select Signal", 0, 3988},
-    {CMD_NET_NETLIST_IN, "NetListIn", "Netlist Import", 4220, 4922},
-    {CMD_NET_NETLIST_OUT, "NetListOut", "Netlist Export", 4230, 4934},
-    {CMD_FILE_BOM_IMPORT, "BomImport", "BOM Import File", 4250, 4944},
+    {CMD_PLACE_COMPONENT, "PatternSearch", "Library Search", PATTERN_SEARCH_FIELD, PATTERN_SEARCH_CONFIRM},
+    {kParamXYPosition, "XYPosition", "Absolute Cursor Positioning", XY_POSITION_FIELD, XY_POSITION_CONFIRM},
+    {kParamLibraryGroupName, "LibraryGroupName", "Library Group Name", LIBRARY_GROUP_FIELD, LIBRARY_GROUP_CONFIRM},
+    {CMD_PLACE_SIGNAL_NAME, "PlaceSignalName", "Signal Name", SIGNAL_NAME_FIELD, SIGNAL_NAME_CONFIRM},
+    {CMD_GRAB_ROTATE_N, "RotationAngle", "Enter Rotation Angle", ROTATION_ANGLE_FIELD, ROTATION_ANGLE_CONFIRM},
+    {CMD_GRAB_SCALE, "ScalingFactor", "Enter Scaling Factor", SCALING_FACTOR_FIELD, SCALING_FACTOR_CONFIRM},
+    {CMD_ZOOM_SCALE, "ZoomScale", "Set Zoom Scale", ZOOM_SCALE_FIELD, ZOOM_SCALE_CONFIRM},
+    {CMD_EDIT_LOCATE_COMPONENT, "LocateComponent", "Locate Component", LOCATE_REFERENCE, LOCATE_CONFIRM},
+    {CMD_SETUP_SELECT_SIGNAL, "SelectSignal", "Select Signal", 0, SELECT_SIGNAL_CONFIRM},
+    {CMD_NET_NETLIST_IN, "NetListIn", "Netlist Import", NETLIST_IN_FILE, NETLIST_IN_CONFIRM},
+    {CMD_NET_NETLIST_OUT, "NetListOut", "Netlist Export", NETLIST_OUT_FILE, NETLIST_OUT_CONFIRM},
+    {CMD_FILE_BOM_IMPORT, "BomImport", "BOM Import File", BOM_IMPORT_FILE, BOM_IMPORT_CONFIRM},
 };
 
 const ParameterTemplate* FindParameterTemplate(int command) {
@@ -61,24 +62,24 @@ static void FileInformationValues(Cell* head, DialogValues* v) {
     if (head) CopyRecordText(name, sizeof name, FindHeaderRecord(head, kHeaderKeyFileName));
     std::string path, file;
     SplitFileName(name, path, file);
-    v->texts[1102] = path;
-    v->texts[1103] = file;
+    v->texts[FILE_INFO_PATH] = path;
+    v->texts[FILE_INFO_FILE] = file;
     char buffer[64];
     OutCursor out = OutCursorOf(buffer, sizeof buffer);
     FormatMemorySize(out, bytes);
-    v->texts[1112] = buffer;
+    v->texts[FILE_INFO_MEMORY] = buffer;
     uint32_t pins = counts.surfaceMountPads + counts.throughHolePads;
-    v->texts[1104] = std::to_string(counts.lines + counts.arcs);
-    v->texts[1105] = std::to_string(counts.vias);
-    v->texts[1106] = std::to_string(counts.surfaceMountPads);
-    v->texts[1107] = std::to_string(counts.throughHolePads);
-    v->texts[1108] = std::to_string(counts.surfaceMountComponents);
-    v->texts[1109] = std::to_string(counts.throughHoleComponents);
-    v->texts[1110] = std::to_string(pins);
-    v->texts[1111] = std::to_string(pins > counts.connectedPads ? pins - counts.connectedPads : 0);
+    v->texts[FILE_INFO_LINES] = std::to_string(counts.lines + counts.arcs);
+    v->texts[FILE_INFO_VIAS] = std::to_string(counts.vias);
+    v->texts[FILE_INFO_SM_PADS] = std::to_string(counts.surfaceMountPads);
+    v->texts[FILE_INFO_TH_PADS] = std::to_string(counts.throughHolePads);
+    v->texts[FILE_INFO_SM_COMPONENTS] = std::to_string(counts.surfaceMountComponents);
+    v->texts[FILE_INFO_TH_COMPONENTS] = std::to_string(counts.throughHoleComponents);
+    v->texts[FILE_INFO_PINS] = std::to_string(pins);
+    v->texts[FILE_INFO_UNUSED_PINS] = std::to_string(pins > counts.connectedPads ? pins - counts.connectedPads : 0);
     out = OutCursorOf(buffer, sizeof buffer);
     if (head) FileKindName(out, head);
-    v->texts[1113] = buffer;
+    v->texts[FILE_INFO_FORMAT] = buffer;
 }
 
 static std::string ReferenceOf(Cell* component) {
@@ -88,7 +89,7 @@ static std::string ReferenceOf(Cell* component) {
 }
 
 int ParameterSelectionChanged(EditingWindow* window, int command, int control, const DialogValues& values) {
-    constexpr int kSignalListId = 3880;
+    constexpr int kSignalListId = SELECT_SIGNAL_LIST;
     if (!window || command != CMD_SETUP_SELECT_SIGNAL || control != kSignalListId) return 0;
     const ListEntry* chosen = SelectedEntry(values, kSignalListId);
     if (!chosen) return 0;
@@ -170,7 +171,7 @@ int InitParameterValues(EditingWindow* window, int command, DialogValues* values
         break;
     }
     case CMD_SETUP_SELECT_SIGNAL: {
-        constexpr int kSignalListId = 3880;
+        constexpr int kSignalListId = SELECT_SIGNAL_LIST;
         Cell* head = window->ActiveDataFile;
         if (head) SignalComboEntries(head, HighlightedSignal(head), &values->lists[kSignalListId]);
         ListFill& fill = values->lists[kSignalListId];

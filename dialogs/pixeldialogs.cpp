@@ -9,12 +9,13 @@
 #include "core/textbuild.h"
 #include "dialogs/fieldtext.h"
 #include "resources/commandcodes.rh"
+#include "resources/dialogs.rh"
 
 QuadTarget QuadTargetMemory = {};
 
-constexpr int kCropFields[3] = {2144, 2145, 2148};   // X, Y, ring radius
-constexpr int kCropUnitCombo = 2146;
-constexpr int kQuadUnitCombo = 2616;
+constexpr int kCropFields[3] = {CROP_SIZE_X, CROP_SIZE_Y, CROP_RING_RADIUS};   // X, Y, ring radius
+constexpr int kCropUnitCombo = CROP_SIZE_UNIT;
+constexpr int kQuadUnitCombo = QDOR_UNIT;
 
 static double Factor(const ItemDialog* d, int unit) {
     if (unit <= 0 || unit >= kUnitCount) return 1.0;
@@ -63,15 +64,15 @@ int InitCropDialog(ItemDialog* d) {
         Cell* ring = FindSubCell(fillRecord, kLineRingRadius);
         r = ring ? ring->a.f[0] * f : std::min(x, y) / 2;
     }
-    d->values.texts[2144] = Real(x, 3);
-    d->values.texts[2145] = Real(y, 3);
-    d->values.texts[2148] = Real(r, 3);
+    d->values.texts[CROP_SIZE_X] = Real(x, 3);
+    d->values.texts[CROP_SIZE_Y] = Real(y, 3);
+    d->values.texts[CROP_RING_RADIUS] = Real(r, 3);
     PutUnits(d, kCropUnitCombo, sub >> 4);
-    d->values.checks[2149] = (type & 0x80) != 0;
-    d->values.checks[2147] = (type & 4) != 0;
-    d->values.checks[2142] = (type & 3) == 3;
-    d->values.checks[2143] = (type & 3) == 2;
-    d->values.checks[2141] = (type & 3) != 3 && (type & 3) != 2;
+    d->values.checks[CROP_REMEMBER] = (type & 0x80) != 0;
+    d->values.checks[CROP_TARGET_RINGS] = (type & 4) != 0;
+    d->values.checks[CROP_FIXED_SIZE] = (type & 3) == 3;
+    d->values.checks[CROP_FIXED_ASPECT] = (type & 3) == 2;
+    d->values.checks[CROP_UNCONSTRAINED] = (type & 3) != 3 && (type & 3) != 2;
     UpdatePixelDialogControls(d);
     return 1;
 }
@@ -83,35 +84,35 @@ int InitQuadDialog(ItemDialog* d) {
     int unit = (t.units >> 4) & 0x0F;
     double f = Factor(d, unit);
     int decimals = std::strcmp(d->window->UnitsTable[unit].name, "Pixels") == 0 ? 0 : 3;
-    d->values.texts[2614] = Real(t.width * f, decimals);
-    d->values.texts[2615] = Real(t.height * f, decimals);
+    d->values.texts[QDOR_WIDTH] = Real(t.width * f, decimals);
+    d->values.texts[QDOR_HEIGHT] = Real(t.height * f, decimals);
     Cell resolution{};
     resolution.a.d = t.resolution;
     resolution.subType = ValueSubType(6, unit);
     char buffer[kFieldBufferSize];
     OutCursor out = OutCursorOf(buffer, sizeof buffer);
     FormatFractionLengthText(d->window, out, &resolution);
-    d->values.texts[2613] = buffer;
+    d->values.texts[QDOR_RESOLUTION] = buffer;
     PutUnits(d, kQuadUnitCombo, unit);
-    d->values.checks[2617] = (t.flags & 1) != 0;
-    d->values.checks[2612] = (t.flags & 2) == 0;
-    d->values.texts[2618] = std::to_string(t.margin);
+    d->values.checks[QDOR_CROP] = (t.flags & 1) != 0;
+    d->values.checks[QDOR_ABSOLUTE] = (t.flags & 2) == 0;
+    d->values.texts[QDOR_MARGIN] = std::to_string(t.margin);
     UpdatePixelDialogControls(d);
     return 1;
 }
 
 void UpdatePixelDialogControls(ItemDialog* d) {
     if (d->form->command == CMD_EDIT_CROP) {
-        bool fixed = IsChecked(d->values, 2142), aspect = IsChecked(d->values, 2143);
-        Enable(d, 2144, fixed || aspect);
-        Enable(d, 2145, fixed || aspect);
-        Enable(d, 2146, fixed);
-        Enable(d, 2147, fixed);
-        Enable(d, 2148, fixed);
+        bool fixed = IsChecked(d->values, CROP_FIXED_SIZE), aspect = IsChecked(d->values, CROP_FIXED_ASPECT);
+        Enable(d, CROP_SIZE_X, fixed || aspect);
+        Enable(d, CROP_SIZE_Y, fixed || aspect);
+        Enable(d, CROP_SIZE_UNIT, fixed);
+        Enable(d, CROP_TARGET_RINGS, fixed);
+        Enable(d, CROP_RING_RADIUS, fixed);
     } else {
-        bool fit = IsChecked(d->values, 2612);
-        for (int id : {2613, 2614, 2615, 2616}) Enable(d, id, fit);
-        Enable(d, 2618, IsChecked(d->values, 2617));
+        bool fit = IsChecked(d->values, QDOR_ABSOLUTE);
+        for (int id : {QDOR_RESOLUTION, QDOR_WIDTH, QDOR_HEIGHT, QDOR_UNIT}) Enable(d, id, fit);
+        Enable(d, QDOR_MARGIN, IsChecked(d->values, QDOR_CROP));
     }
 }
 
@@ -124,14 +125,15 @@ void ChangePixelDialogUnit(ItemDialog* d, int comboId, int newUnit) {
         for (int id : kCropFields) d->values.texts[id] = Real(ReadRealText(FieldText(d->values, id)) * scale, 3);
     } else if (comboId == kQuadUnitCombo) {
         int decimals = newUnit >= 0 && newUnit < kUnitCount && std::strcmp(d->window->UnitsTable[newUnit].name, "Pixels") == 0 ? 0 : 3;
-        for (int id : {2614, 2615}) d->values.texts[id] = Real(ReadRealText(FieldText(d->values, id)) * scale, decimals);
+        for (int id : {QDOR_WIDTH, QDOR_HEIGHT})
+            d->values.texts[id] = Real(ReadRealText(FieldText(d->values, id)) * scale, decimals);
         Cell resolution{};
-        resolution.a.d = ReadRealText(FieldText(d->values, 2613)) / Factor(d, old);
+        resolution.a.d = ReadRealText(FieldText(d->values, QDOR_RESOLUTION)) / Factor(d, old);
         resolution.subType = ValueSubType(6, newUnit);
         char buffer[kFieldBufferSize];
         OutCursor out = OutCursorOf(buffer, sizeof buffer);
         FormatFractionLengthText(d->window, out, &resolution);
-        d->values.texts[2613] = buffer;
+        d->values.texts[QDOR_RESOLUTION] = buffer;
     }
     NoteItemDialogChange(d, comboId);
 }
@@ -150,26 +152,29 @@ static const char kQuadError[] =
     "You must enter a target XY image size\nand a target pixel resolution.\n\nPlease enter all parameters.";
 
 int ConfirmCropDialog(ItemDialog* d, uint32_t* result) {
-    int type = IsChecked(d->values, 2142) ? (IsChecked(d->values, 2147) ? kConstraintTargetRings : kConstraintFixedSize)
-               : IsChecked(d->values, 2143) ? kConstraintFixedAspect
-                                            : kConstraintUnconstrained;
+    int type = IsChecked(d->values, CROP_FIXED_SIZE)
+                   ? (IsChecked(d->values, CROP_TARGET_RINGS) ? kConstraintTargetRings : kConstraintFixedSize)
+               : IsChecked(d->values, CROP_FIXED_ASPECT) ? kConstraintFixedAspect
+                                                         : kConstraintUnconstrained;
     int unit = SelectedIndex(d->values, kCropUnitCombo);
     if (unit < 0) unit = 0;
     Cell x{}, y{}, r{};
-    double vx = ReadLengthText(d->window, FieldText(d->values, 2144), unit, &x);
-    double vy = ReadLengthText(d->window, FieldText(d->values, 2145), unit, &y);
-    double vr = ReadLengthText(d->window, FieldText(d->values, 2148), unit, &r);
+    double vx = ReadLengthText(d->window, FieldText(d->values, CROP_SIZE_X), unit, &x);
+    double vy = ReadLengthText(d->window, FieldText(d->values, CROP_SIZE_Y), unit, &y);
+    double vr = ReadLengthText(d->window, FieldText(d->values, CROP_RING_RADIUS), unit, &r);
     // Checked before anything is stored, so that escaping afterwards keeps the old values.
-    if (type >= kConstraintFixedAspect && !(vx > 0.0)) return Refuse(d, 2144, kCropError, "Pix constraint error");
-    if (type >= kConstraintFixedAspect && !(vy > 0.0)) return Refuse(d, 2145, kCropError, "Pix constraint error");
-    if (vr < 0.0) return Refuse(d, 2148, nullptr, nullptr);
+    if (type >= kConstraintFixedAspect && !(vx > 0.0))
+        return Refuse(d, CROP_SIZE_X, kCropError, "Pix constraint error");
+    if (type >= kConstraintFixedAspect && !(vy > 0.0))
+        return Refuse(d, CROP_SIZE_Y, kCropError, "Pix constraint error");
+    if (vr < 0.0) return Refuse(d, CROP_RING_RADIUS, nullptr, nullptr);
     Cell* record = GetHeaderRecord(d->head, kHeaderKeyDefaultFill);
     if (!record) return Refuse(d, 0, nullptr, nullptr);
     FreeChain(record);
     ChainAppendFields(record, kLineConstraint, x.subType, uint16_t(type), WordOfFloat(ClampToFloat(vx)), WordOfFloat(ClampToFloat(vy)));
     ChainAppendFields(record, kLineRingRadius, r.subType, 0, WordOfFloat(ClampToFloat(vr)), WordOfInt(0));
     EditingWindow* w = d->window;
-    if (IsChecked(d->values, 2149)) {
+    if (IsChecked(d->values, CROP_REMEMBER)) {
         w->CropMemoryFlags = type | 0x80;
         w->CropMemoryUnits = x.subType;
         w->CropMemoryX = vx;
@@ -186,19 +191,19 @@ int ConfirmQuadDialog(ItemDialog* d, uint32_t* result) {
     int unit = SelectedIndex(d->values, kQuadUnitCombo);
     if (unit < 0) unit = 0;
     Cell wc{}, hc{}, rc{};
-    double width = ReadLengthText(d->window, FieldText(d->values, 2614), unit, &wc);
-    double height = ReadLengthText(d->window, FieldText(d->values, 2615), unit, &hc);
-    double resolution = ReadLengthText(d->window, FieldText(d->values, 2613), unit, &rc);
+    double width = ReadLengthText(d->window, FieldText(d->values, QDOR_WIDTH), unit, &wc);
+    double height = ReadLengthText(d->window, FieldText(d->values, QDOR_HEIGHT), unit, &hc);
+    double resolution = ReadLengthText(d->window, FieldText(d->values, QDOR_RESOLUTION), unit, &rc);
     if (!(resolution > 0.0)) resolution = 1.0 / 300.0;
-    if (!(width > 0.0)) return Refuse(d, 2614, kQuadError, "Pix rectangle error");
-    if (!(height > 0.0)) return Refuse(d, 2615, kQuadError, "Pix rectangle error");
+    if (!(width > 0.0)) return Refuse(d, QDOR_WIDTH, kQuadError, "Pix rectangle error");
+    if (!(height > 0.0)) return Refuse(d, QDOR_HEIGHT, kQuadError, "Pix rectangle error");
     QuadTarget t;
     t.width = width;
     t.height = height;
     t.resolution = resolution;
     t.units = std::max(wc.subType, hc.subType);
-    t.flags = (IsChecked(d->values, 2617) ? 1 : 0) | (IsChecked(d->values, 2612) ? 0 : 2);
-    t.margin = int32_t(ReadClampedInt(FieldText(d->values, 2618), 0, 65535));
+    t.flags = (IsChecked(d->values, QDOR_CROP) ? 1 : 0) | (IsChecked(d->values, QDOR_ABSOLUTE) ? 0 : 2);
+    t.margin = int32_t(ReadClampedInt(FieldText(d->values, QDOR_MARGIN), 0, 65535));
     EditingWindow* w = d->window;
     w->QuadTargetWidth = t.width;
     w->QuadTargetHeight = t.height;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/editwindow.h"
+#include "resources/dialogbuttons.rh"
 
 // The private window messages between a view and its tool windows.
 constexpr uint32_t kMsgCursorMoved = 4000;      // lParam: dy << 16 | dx (pixels)
@@ -23,8 +24,8 @@ constexpr uint32_t kMsgDataFileShown = 4011;
 constexpr uint32_t kMsgCommand = 0x0111;        // WM_COMMAND
 // WM_COMMAND codes between a view and its tools.
 constexpr uint32_t kCmdQuickZoomUpdate = 39314;   // to QuickZoom: the view scrolled or zoomed
-constexpr uint32_t kCmdCaptureTake = 39321;       // to Capture: a left click or Enter
-constexpr uint32_t kCmdQuickZoomAttach = 39321;   // to QuickZoom: the view shows another document
+constexpr uint32_t kCmdCaptureTake = DLG_CONFIRM;       // to Capture: a left click or Enter
+constexpr uint32_t kCmdQuickZoomAttach = DLG_CONFIRM;   // to QuickZoom: the view shows another document
 constexpr uint32_t kCmdCancel = 2;                // IDCANCEL
 
 // lParam of a command given by a two-key command: as if Alt chose it.

@@ -23,17 +23,17 @@ struct LengthControl {
     uint8_t tag;
 };
 
-const LengthControl kFloodLengths[] = {{kFloodLineField, kFloodLine},
-                                       {kFloodToLineField, kFloodToLine},
-                                       {kFloodToPadField, kFloodToPad},
-                                       {kFloodHatchGridField, kFloodHatchGrid}};
+const LengthControl kFloodLengths[] = {{FLOOD_LINE_FIELD, kFloodLine},
+                                       {FLOOD_TO_LINE_FIELD, kFloodToLine},
+                                       {FLOOD_TO_PAD_FIELD, kFloodToPad},
+                                       {FLOOD_HATCH_GRID_FIELD, kFloodHatchGrid}};
 
-const LengthControl kIsolationLengths[] = {{kIsolationToolField, kIsoTool},
-                                           {kIsolationOverlapField, kIsoOverlap},
-                                           {kIsolationClearanceField, kIsoClearance},
-                                           {kIsolationFloodToolField, kIsoFloodTool},
-                                           {kIsolationFloodOverlapField, kIsoFloodOverlap},
-                                           {kIsolationFloodClearanceField, kIsoFloodClearance}};
+const LengthControl kIsolationLengths[] = {{ISOLATION_TOOL_FIELD, kIsoTool},
+                                           {ISOLATION_OVERLAP_FIELD, kIsoOverlap},
+                                           {ISOLATION_CLEARANCE_FIELD, kIsoClearance},
+                                           {ISOLATION_FLOOD_TOOL_FIELD, kIsoFloodTool},
+                                           {ISOLATION_FLOOD_OVERLAP_FIELD, kIsoFloodOverlap},
+                                           {ISOLATION_FLOOD_CLEARANCE_FIELD, kIsoFloodClearance}};
 
 const uint16_t kSideKeys[2] = {kHeaderKeyTopIsolation, kHeaderKeyBottomIsolation};
 
@@ -92,10 +92,10 @@ int OpenFloodFillDialog(EditingWindow* window, DialogValues* values) {
     Cell* cold = AttributeOf(record, kFloodColdSignal);
     Cell* target = AttributeOf(record, kFloodTargetLayer);
     if (!hot || !cold || !target) return 0;
-    SignalComboEntries(head, hot->b.cell, &values->lists[kFloodHotSignalCombo]);
-    SignalComboEntries(head, cold->b.cell, &values->lists[kFloodColdSignalCombo]);
-    LayerComboEntries(head, int(target->a.i), &values->lists[kFloodTargetCombo]);
-    LayerListSelectedEntries(head, record, kFloodSourceLayer, &values->lists[kFloodSourceList]);
+    SignalComboEntries(head, hot->b.cell, &values->lists[FLOOD_HOT_SIGNAL_COMBO]);
+    SignalComboEntries(head, cold->b.cell, &values->lists[FLOOD_COLD_SIGNAL_COMBO]);
+    LayerComboEntries(head, int(target->a.i), &values->lists[LAYER_COMBO]);
+    LayerListSelectedEntries(head, record, kFloodSourceLayer, &values->lists[FLOOD_SOURCE_LIST]);
     return 1;
 }
 
@@ -112,10 +112,10 @@ int StoreFloodFillDialog(EditingWindow* window, const DialogValues& values) {
     Cell* cold = AttributeOf(record, kFloodColdSignal);
     Cell* target = AttributeOf(record, kFloodTargetLayer);
     if (!hot || !cold || !target) return 0;
-    hot->b.cell = SelectedSignal(values, kFloodHotSignalCombo);
-    cold->b.cell = SelectedSignal(values, kFloodColdSignalCombo);
-    target->a.i = SelectedLayer(values, kFloodTargetCombo);
-    if (!StoreSourceLayers(record, kFloodSourceLayer, values, kFloodSourceList)) return 0;
+    hot->b.cell = SelectedSignal(values, FLOOD_HOT_SIGNAL_COMBO);
+    cold->b.cell = SelectedSignal(values, FLOOD_COLD_SIGNAL_COMBO);
+    target->a.i = SelectedLayer(values, LAYER_COMBO);
+    if (!StoreSourceLayers(record, kFloodSourceLayer, values, FLOOD_SOURCE_LIST)) return 0;
     SetModified(head, 1);
     return 1;
 }
@@ -125,20 +125,20 @@ int OpenTrackIsolationDialog(EditingWindow* window, DialogValues* values) {
     Cell* head = window ? window->ActiveDataFile : nullptr;
     if (!head) return 0;
     for (int side = 0; side < 2; side++) {
-        const int offset = side * kIsolationBottomOffset;
+        const int offset = side * ISOLATION_BOTTOM_OFFSET;
         SideCells c;
         if (!SideCellsOf(head, side, &c)) return 0;
         Cell *record = c.record, *passes = c.passes, *angle = c.angle, *target = c.target;
-        values->texts[kIsolationPassField + offset] = std::to_string(uint32_t(passes->a.i));
+        values->texts[ISOLATION_PASS_FIELD + offset] = std::to_string(uint32_t(passes->a.i));
         for (const LengthControl& c : kIsolationLengths) {
             Cell* cell = AttributeOf(record, c.tag);
             if (!cell) return 0;
             values->texts[c.id + offset] = FieldTextOf([&](OutCursor& out) { FormatLengthText(window, out, cell, 1, nullptr); });
         }
-        values->texts[kIsolationAngleField + offset] = FieldTextOf([&](OutCursor& out) { FormatTurnsAsDegreesText(out, angle); });
-        LayerComboEntries(head, int(target->a.i), &values->lists[kIsolationTargetCombo + offset]);
-        SignalComboEntries(head, target->b.cell, &values->lists[kIsolationSignalCombo + offset]);
-        LayerListSelectedEntries(head, record, kIsoSourceLayer, &values->lists[kIsolationSourceList + offset]);
+        values->texts[ISOLATION_ANGLE_FIELD + offset] = FieldTextOf([&](OutCursor& out) { FormatTurnsAsDegreesText(out, angle); });
+        LayerComboEntries(head, int(target->a.i), &values->lists[ISOLATION_TARGET_COMBO + offset]);
+        SignalComboEntries(head, target->b.cell, &values->lists[ISOLATION_SIGNAL_COMBO + offset]);
+        LayerListSelectedEntries(head, record, kIsoSourceLayer, &values->lists[ISOLATION_SOURCE_LIST + offset]);
     }
     return 1;
 }
@@ -147,22 +147,22 @@ int StoreTrackIsolationDialog(EditingWindow* window, const DialogValues& values)
     Cell* head = window ? window->ActiveDataFile : nullptr;
     if (!head) return 0;
     for (int side = 0; side < 2; side++) {
-        const int offset = side * kIsolationBottomOffset;
+        const int offset = side * ISOLATION_BOTTOM_OFFSET;
         SideCells c;
         if (!SideCellsOf(head, side, &c)) return 0;
         Cell *record = c.record, *passes = c.passes, *angle = c.angle, *target = c.target;
         // A negative count kept as a word would ask for billions of passes.
-        passes->a.i = ReadClampedInt(FieldText(values, kIsolationPassField + offset), 0,
+        passes->a.i = ReadClampedInt(FieldText(values, ISOLATION_PASS_FIELD + offset), 0,
                                      std::numeric_limits<int32_t>::max());
         for (const LengthControl& c : kIsolationLengths) {
             Cell* cell = AttributeOf(record, c.tag);
             if (!cell) return 0;
             ReadLengthText(window, FieldText(values, c.id + offset), kNoUnitCombo, cell);
         }
-        ReadAngleText(FieldText(values, kIsolationAngleField + offset), kNoUnitCombo, angle, 0);
-        target->b.cell = SelectedSignal(values, kIsolationSignalCombo + offset);
-        target->a.i = SelectedLayer(values, kIsolationTargetCombo + offset);
-        if (!StoreSourceLayers(record, kIsoSourceLayer, values, kIsolationSourceList + offset)) return 0;
+        ReadAngleText(FieldText(values, ISOLATION_ANGLE_FIELD + offset), kNoUnitCombo, angle, 0);
+        target->b.cell = SelectedSignal(values, ISOLATION_SIGNAL_COMBO + offset);
+        target->a.i = SelectedLayer(values, ISOLATION_TARGET_COMBO + offset);
+        if (!StoreSourceLayers(record, kIsoSourceLayer, values, ISOLATION_SOURCE_LIST + offset)) return 0;
     }
     SetModified(head, 1);
     return 1;

@@ -11,36 +11,10 @@
 #include "resources/isolation.rh"
 #include "resources/layercombo.rh"
 
-// "FloodFill" controls.
-constexpr int kFloodLineField = FLOOD_LINE_FIELD;
-constexpr int kFloodToLineField = FLOOD_TO_LINE_FIELD;
-constexpr int kFloodToPadField = FLOOD_TO_PAD_FIELD;
-constexpr int kFloodHatchGridField = FLOOD_HATCH_GRID_FIELD;
-constexpr int kFloodColdSignalCombo = FLOOD_COLD_SIGNAL_COMBO;
-constexpr int kFloodHotSignalCombo = FLOOD_HOT_SIGNAL_COMBO;
-constexpr int kFloodSourceList = FLOOD_SOURCE_LIST;
-constexpr int kFloodTargetCombo = LAYER_COMBO;
-constexpr int kFloodFillButton = FLOOD_FILL_BUTTON;    // answers 1
-constexpr int kHatchFillButton = HATCH_FILL_BUTTON;    // answers 2
-
-// "TrackIsolation" controls: the top group's ids; the bottom group's are
-// kIsolationBottomOffset higher.
-constexpr int kIsolationPassField = ISOLATION_PASS_FIELD;
-constexpr int kIsolationToolField = ISOLATION_TOOL_FIELD;
-constexpr int kIsolationOverlapField = ISOLATION_OVERLAP_FIELD;
-constexpr int kIsolationClearanceField = ISOLATION_CLEARANCE_FIELD;
-constexpr int kIsolationFloodToolField = ISOLATION_FLOOD_TOOL_FIELD;
-constexpr int kIsolationFloodOverlapField = ISOLATION_FLOOD_OVERLAP_FIELD;
-constexpr int kIsolationFloodClearanceField = ISOLATION_FLOOD_CLEARANCE_FIELD;
-constexpr int kIsolationAngleField = ISOLATION_ANGLE_FIELD;
-constexpr int kIsolationSignalCombo = ISOLATION_SIGNAL_COMBO;
-constexpr int kIsolationTargetCombo = ISOLATION_TARGET_COMBO;
-constexpr int kIsolationSourceList = ISOLATION_SOURCE_LIST;
-constexpr int kIsolationBottomOffset = ISOLATION_BOTTOM_OFFSET;
-constexpr int kIsolationTopButton = ISOLATION_TOP_BUTTON;      // answers 1
-constexpr int kIsolationBottomButton = ISOLATION_BOTTOM_BUTTON;   // answers 2
-constexpr int kIsolationConfirmButton = ISOLATION_CONFIRM_BUTTON;  // answers 3, both sides
-constexpr int kIsolationButtonBase = ISOLATION_BUTTON_BASE;
+// The dialogs' controls are named in resources/isolation.rh. Of the
+// buttons, "&Flood Fill" answers 1 and "&Hatch Fill" 2; "Top" answers 1,
+// "Bottom" 2 and "Confirm" 3 (both sides). The bottom group's ids are
+// ISOLATION_BOTTOM_OFFSET above the top group's.
 
 // Finds or makes the FloodFill record, completes it and fills the values.
 // 0 when the window has no document or the pool gives out.

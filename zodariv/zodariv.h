@@ -26,10 +26,31 @@ struct TrackbarValue {
     int32_t lo = 0, hi = 0, position = 0;
 };
 
-// What the tabs' controls hold, by control id; the dialog procedure copies
-// it into the controls after each handler and reads typed values back.
+// The Cloning tab's edits: the brush's radius (pixels) and feather
+// (percent), and where the source lies from the brush (pixels, x right, y up).
+// The radius and feather trackbars keep theirs in ZodArivControls.trackbars.
+struct CloningTabFields {
+    std::string radius, feather;     // ZODARIV_CLONE_RADIUS, ZODARIV_CLONE_FEATHER
+    std::string offsetX, offsetY;    // ZODARIV_CLONE_OFFSET_X, ZODARIV_CLONE_OFFSET_Y
+};
+
+// The Colors tab's boxes and percent edits. The boxes choose the RGB or the
+// HSL adjustment; each enables its rows (captions, trackbars, edits). The
+// trackbars beside the edits keep their ranges in ZodArivControls.trackbars.
+struct ColorsTabFields {
+    bool rgbActive = false, hslActive = false;     // ZODARIV_RGB_ACTIVATE, ZODARIV_HSL_ACTIVATE
+    bool rgbEnabled = false, hslEnabled = false;   // the rows the boxes enable
+    std::string rgb[6];   // percent: offsets red, green, blue, then scalings red, green, blue
+    std::string hsl[3];   // percent: hue, saturation, lightness
+};
+
+// What the tabs' controls hold, by control id (the Cloning and Colors tabs
+// by name); the dialog procedure copies it into the controls after each handler and reads
+// typed values back.
 struct ZodArivControls {
     DialogValues values;                      // texts, check states, disabled controls
+    CloningTabFields cloning;                 // the Cloning tab
+    ColorsTabFields colors;                   // the Colors tab
     std::map<int, TrackbarValue> trackbars;   // trackbars and scroll bars
     std::set<int> typed;                      // edits whose text the user typed (their modified flag)
     std::set<int> invalidated;                // owner-drawn statics to redraw

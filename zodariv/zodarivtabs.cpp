@@ -35,8 +35,10 @@ namespace {
 // ---- Control values
 
 const char* TextOf(const ZodArivControls& c, int id) { return FieldText(c.values, id); }
-int32_t IntOf(const ZodArivControls& c, int id) { return int32_t(ReadClampedInt(TextOf(c, id), INT32_MIN, INT32_MAX)); }
+int32_t IntOfText(const std::string& text) { return int32_t(ReadClampedInt(text.c_str(), INT32_MIN, INT32_MAX)); }
+int32_t IntOf(const ZodArivControls& c, int id) { return IntOfText(TextOf(c, id)); }
 double RealOf(const ZodArivControls& c, int id) { return ReadRealText(TextOf(c, id)); }
+double RealOfText(const std::string& text) { return ReadRealText(text.c_str()); }
 void SetText(ZodArivControls& c, int id, const std::string& text) { c.values.texts[id] = text; }
 void SetInt(ZodArivControls& c, int id, int64_t v) { SetText(c, id, std::to_string(v)); }
 void SetReal(ZodArivControls& c, int id, double v, int decimals) {
@@ -99,10 +101,6 @@ constexpr CurveChannel kCurveChannels[] = {{ZODARIV_RED_CURVE, ZODARIV_RED_CURVE
                                            {ZODARIV_GREEN_CURVE, ZODARIV_GREEN_CURVE_BAR, kLevelsGreen},
                                            {ZODARIV_BLUE_CURVE, ZODARIV_BLUE_CURVE_BAR, kLevelsBlue}};
 
-constexpr int kRgbEdits[6] = {
-    ZODARIV_RGB_RED_OFFSET,    ZODARIV_RGB_GREEN_OFFSET, ZODARIV_RGB_BLUE_OFFSET, ZODARIV_RGB_RED_SCALING,
-    ZODARIV_RGB_GREEN_SCALING, ZODARIV_RGB_BLUE_SCALING};   // offsets r, g, b; scalings r, g, b
-constexpr int kHslEdits[3] = {ZODARIV_HSL_HUE, ZODARIV_HSL_SATURATION, ZODARIV_HSL_LIGHTNESS};
 constexpr int kEditorTools[6] = {ZODARIV_EDITOR_SET_PIXELS, ZODARIV_EDITOR_QUAD_FLOOD,  ZODARIV_EDITOR_OCTO_FLOOD,
                                  ZODARIV_EDITOR_MATCHING,   ZODARIV_EDITOR_ROUND_BRUSH, ZODARIV_EDITOR_SQUARE_BRUSH};
 
@@ -743,14 +741,14 @@ int BuildCloneMarkers(ZodArivState* s, int tracking) {
     DropGrab(s->window);
     EditingWindow* w = s->window;
     w->PreviousPoint = w->CursorPoint;
-    const int R = IntOf(c, ZODARIV_CLONE_RADIUS), F = IntOf(c, ZODARIV_CLONE_FEATHER);
+    const int R = IntOfText(c.cloning.radius), F = IntOfText(c.cloning.feather);
     const double r = R * image->resolution;
     AppendPadMarker(w, w->CursorPoint.x, w->CursorPoint.y, 2 * r, (200 - F) * r / 100, true, 0);
-    int ox = IntOf(c, ZODARIV_CLONE_OFFSET_X), oy = IntOf(c, ZODARIV_CLONE_OFFSET_Y);
+    int ox = IntOfText(c.cloning.offsetX), oy = IntOfText(c.cloning.offsetY);
     if (ox == 0 && oy == 0) {
         ox = oy = 4 * R;
-        SetInt(c, ZODARIV_CLONE_OFFSET_X, ox);
-        SetInt(c, ZODARIV_CLONE_OFFSET_Y, oy);
+        c.cloning.offsetX = std::to_string(ox);
+        c.cloning.offsetY = std::to_string(oy);
     }
     const double sx = w->CursorPoint.x + ox * image->resolution, sy = w->CursorPoint.y + oy * image->resolution;
     AppendPadMarker(w, sx, sy, 2 * r, 0, false, 0);
@@ -764,7 +762,7 @@ int UpdateCloneMarkers(ZodArivState* s) {
     Cell* item;
     PixelBuffer* image = ZodArivImage(s, &item);
     if (!image) return 0;
-    const double R = RealOf(c, ZODARIV_CLONE_RADIUS), F = RealOf(c, ZODARIV_CLONE_FEATHER),
+    const double R = RealOfText(c.cloning.radius), F = RealOfText(c.cloning.feather),
                  d = 2 * R * image->resolution;
     Cell* a = FirstNode(s);
     Cell* b = NodeAfter(s, a);
@@ -831,8 +829,8 @@ int CloneCursorMoved(ZodArivState* s, int keyState, int keys) {
     if ((keyState & kKeyShift) && IsPad(a) && IsPad(b) && image && image->resolution > 0) {
         const PadAt pa = ReadPad(a), pb = ReadPad(b);
         auto q = [](double t) { return int(t >= 0 ? std::trunc(t + 0.25) : std::trunc(t - 0.25)); };
-        SetInt(s->controls, ZODARIV_CLONE_OFFSET_X, q((pb.x - pa.x) / image->resolution));
-        SetInt(s->controls, ZODARIV_CLONE_OFFSET_Y, q((pb.y - pa.y) / image->resolution));
+        s->controls.cloning.offsetX = std::to_string(q((pb.x - pa.x) / image->resolution));
+        s->controls.cloning.offsetY = std::to_string(q((pb.y - pa.y) / image->resolution));
     }
     if (b) {
         const bool shift = keys & kKeyShift;
@@ -855,10 +853,10 @@ int CloneCursorMoved(ZodArivState* s, int keyState, int keys) {
 // Reads the percent edits as fractions; when any is non-zero the Colors
 // pair is armed with the image as it was kept in the alternate slot.
 // False, nothing done, when the document refuses the edit.
-bool ReadColorValues(ZodArivState* s, Cell* item, const int* ids, int count, double* v) {
+bool ReadColorValues(ZodArivState* s, Cell* item, const std::string* texts, int count, double* v) {
     ZodArivControls& c = s->controls;
     bool any = false;
-    for (int k = 0; k < count; k++) v[k] = RealOf(c, ids[k]) / 100, any |= v[k] != 0;
+    for (int k = 0; k < count; k++) v[k] = ReadRealText(texts[k].c_str()) / 100, any |= v[k] != 0;
     if (!any) return true;
     if (RefusedReadOnly(s->window, item)) return false;
     c.undoPairs[kPairColors] = kUndoPairArmed;
@@ -870,7 +868,7 @@ bool ReadColorValues(ZodArivState* s, Cell* item, const int* ids, int count, dou
 int ApplyRgbAdjustment(ZodArivState* s) {
     Cell* item;
     double v[6];
-    if (!ZodArivImage(s, &item) || !ReadColorValues(s, item, kRgbEdits, 6, v)) return 0;
+    if (!ZodArivImage(s, &item) || !ReadColorValues(s, item, s->controls.colors.rgb, 6, v)) return 0;
     AdjustRgbOffsetScale(item, v[0], v[1], v[2], v[3], v[4], v[5]);
     if (s->window) InvalidateView(s->window);
     return 1;
@@ -879,49 +877,43 @@ int ApplyRgbAdjustment(ZodArivState* s) {
 int ApplyHslAdjustment(ZodArivState* s) {
     Cell* item;
     double v[3];
-    if (!ZodArivImage(s, &item) || !ReadColorValues(s, item, kHslEdits, 3, v)) return 0;
+    if (!ZodArivImage(s, &item) || !ReadColorValues(s, item, s->controls.colors.hsl, 3, v)) return 0;
     AdjustHueSatLightness(item, v[0], v[1], v[2]);
     if (s->window) InvalidateView(s->window);
     return 1;
 }
 
 void ZeroColorEdits(ZodArivControls& c) {
-    for (int id : kRgbEdits) SetInt(c, id, 0), Bar(c, id - 1).position = 0;
-    for (int id : kHslEdits) SetInt(c, id, 0), Bar(c, id - 1).position = 0;
+    for (int k = 0; k < 6; k++) c.colors.rgb[k] = "0", Bar(c, kRgbEdits[k] - 1).position = 0;
+    for (int k = 0; k < 3; k++) c.colors.hsl[k] = "0", Bar(c, kHslEdits[k] - 1).position = 0;
 }
 
 int ColorsCommand(ZodArivState* s, int id, int notice) {
     ZodArivControls& c = s->controls;
+    ColorsTabFields& f = c.colors;
     Cell* item;
     PixelBuffer* image = ZodArivImage(s, &item);
     if (id == ZODARIV_RGB_ACTIVATE || id == ZODARIV_HSL_ACTIVATE) {
-        Check(c, ZODARIV_RGB_ACTIVATE, id == ZODARIV_RGB_ACTIVATE);
-        Check(c, ZODARIV_HSL_ACTIVATE, id == ZODARIV_HSL_ACTIVATE);
+        f.rgbActive = id == ZODARIV_RGB_ACTIVATE;
+        f.hslActive = id == ZODARIV_HSL_ACTIVATE;
         if (c.undoPairs[kPairColors] == kUndoPairUndone && image) {
             c.undoPairs[kPairColors] = kUndoPairArmed;
             AlternateImageSlot(item, kSlotExchange);
         }
         ZeroColorEdits(c);
-        const bool rgb = Checked(c, ZODARIV_RGB_ACTIVATE), hsl = Checked(c, ZODARIV_HSL_ACTIVATE);
-        for (int row = ZODARIV_RGB_RED_LABEL; row <= ZODARIV_RGB_BLUE_LABEL; row += 10)
-            for (int k = 0; k <= 6; k++) Enable(c, row + k, rgb);
-        for (int row = ZODARIV_HSL_HUE_LABEL; row <= ZODARIV_HSL_LIGHTNESS_LABEL; row += 10)
-            for (int k = 0; k <= 2; k++) Enable(c, row + k, hsl);
+        f.rgbEnabled = f.rgbActive;
+        f.hslEnabled = f.hslActive;
         return ApplyRgbAdjustment(s);
     }
-    for (int e : kRgbEdits)
-        if (id == e) {
-            FollowTyped(c, id - 1, IntOf(c, id));
-            return notice == kNoticeChanged && TakeTyped(c, id) && Checked(c, ZODARIV_RGB_ACTIVATE)
-                       ? ApplyRgbAdjustment(s)
-                       : 0;
+    for (int k = 0; k < 6; k++)
+        if (id == kRgbEdits[k]) {
+            FollowTyped(c, id - 1, IntOfText(f.rgb[k]));
+            return notice == kNoticeChanged && TakeTyped(c, id) && f.rgbActive ? ApplyRgbAdjustment(s) : 0;
         }
-    for (int e : kHslEdits)
-        if (id == e) {
-            FollowTyped(c, id - 1, IntOf(c, id));
-            return notice == kNoticeChanged && TakeTyped(c, id) && Checked(c, ZODARIV_HSL_ACTIVATE)
-                       ? ApplyHslAdjustment(s)
-                       : 0;
+    for (int k = 0; k < 3; k++)
+        if (id == kHslEdits[k]) {
+            FollowTyped(c, id - 1, IntOfText(f.hsl[k]));
+            return notice == kNoticeChanged && TakeTyped(c, id) && f.hslActive ? ApplyHslAdjustment(s) : 0;
         }
     return -1;
 }
@@ -1234,16 +1226,10 @@ void InitZodArivControls(ZodArivControls* c) {
     // Cloning
     SetRange(*c, ZODARIV_CLONE_RADIUS_BAR, 0, 25), Bar(*c, ZODARIV_CLONE_RADIUS_BAR).position = 7;
     SetRange(*c, ZODARIV_CLONE_FEATHER_BAR, 0, 100), Bar(*c, ZODARIV_CLONE_FEATHER_BAR).position = 100;
-    SetText(*c, ZODARIV_CLONE_RADIUS, "7"), SetText(*c, ZODARIV_CLONE_FEATHER, "100");
-    SetText(*c, ZODARIV_CLONE_OFFSET_X, ""), SetText(*c, ZODARIV_CLONE_OFFSET_Y, "");
-    // Colors
-    Check(*c, ZODARIV_RGB_ACTIVATE, false), Check(*c, ZODARIV_HSL_ACTIVATE, false);
-    for (int id : kRgbEdits) SetText(*c, id, "0"), SetRange(*c, id - 1, -50, 50);
-    for (int id : kHslEdits) SetText(*c, id, "0"), SetRange(*c, id - 1, -50, 50);
-    for (int row = ZODARIV_RGB_RED_LABEL; row <= ZODARIV_RGB_BLUE_LABEL; row += 10)
-        for (int k = 0; k <= 6; k++) Enable(*c, row + k, false);
-    for (int row = ZODARIV_HSL_HUE_LABEL; row <= ZODARIV_HSL_LIGHTNESS_LABEL; row += 10)
-        for (int k = 0; k <= 2; k++) Enable(*c, row + k, false);
+    c->cloning.radius = "7", c->cloning.feather = "100";
+    // Colors: both boxes clear, their rows disabled
+    for (int k = 0; k < 6; k++) c->colors.rgb[k] = "0", SetRange(*c, kRgbEdits[k] - 1, -50, 50);
+    for (int k = 0; k < 3; k++) c->colors.hsl[k] = "0", SetRange(*c, kHslEdits[k] - 1, -50, 50);
     // Editor
     for (int id = ZODARIV_EDITOR_COLUMN; id <= ZODARIV_EDITOR_SWATCH; id++) SetText(*c, id, "");
     SetText(*c, ZODARIV_LEFT_SWATCH, ""), SetText(*c, ZODARIV_RIGHT_SWATCH, "");
@@ -1260,6 +1246,18 @@ void InitZodArivControls(ZodArivControls* c) {
     SetText(*c, ZODARIV_MASK_RADIUS, "7"), SetText(*c, ZODARIV_MASK_TOLERANCE, "12"),
         SetText(*c, ZODARIV_FEATHER_RADIUS, "7");
     Check(*c, ZODARIV_FEATHER_MASKED, false), Check(*c, ZODARIV_FEATHER_UNMASKED, false);
+}
+
+std::vector<int> ColorRowControls(bool rgb) {
+    std::vector<int> ids;
+    if (rgb) {
+        for (int row = ZODARIV_RGB_RED_LABEL; row <= ZODARIV_RGB_BLUE_LABEL; row += 10)
+            for (int k = 0; k <= 6; k++) ids.push_back(row + k);
+    } else {
+        for (int row = ZODARIV_HSL_HUE_LABEL; row <= ZODARIV_HSL_LIGHTNESS_LABEL; row += 10)
+            for (int k = 0; k <= 2; k++) ids.push_back(row + k);
+    }
+    return ids;
 }
 
 void ResetUndoPair(ZodArivState* s, Cell* item, int pair) {
@@ -1341,7 +1339,7 @@ int ZodArivTabCommand(ZodArivState* s, int id, int notice) {
         return HistogramCommand(s, id, notice);
     if (InGroup(id, ZODARIV_GROUP_FILTERS)) return FiltersCommand(s, id, notice);
     if (id == ZODARIV_CLONE_RADIUS || id == ZODARIV_CLONE_FEATHER) {
-        FollowTyped(c, id - 1, IntOf(c, id));
+        FollowTyped(c, id - 1, IntOfText(id == ZODARIV_CLONE_RADIUS ? c.cloning.radius : c.cloning.feather));
         return UpdateCloneMarkers(s);
     }
     if (InGroup(id, ZODARIV_GROUP_COLORS)) return ColorsCommand(s, id, notice);
@@ -1384,11 +1382,13 @@ int ZodArivTabScroll(ZodArivState* s, int id, int code, int position) {
         return 0;
     }
     case ZODARIV_CLONE_RADIUS_BAR:
-    case ZODARIV_CLONE_FEATHER_BAR:
+    case ZODARIV_CLONE_FEATHER_BAR: {
         Bar(c, id).position = position;
-        SetInt(c, id + 1, position);
+        std::string& edit = id == ZODARIV_CLONE_RADIUS_BAR ? c.cloning.radius : c.cloning.feather;
+        edit = std::to_string(position);
         UpdateCloneMarkers(s);
         return 0;
+    }
     case ZODARIV_RGB_RED_OFFSET_BAR:
     case ZODARIV_RGB_RED_SCALING_BAR:
     case ZODARIV_RGB_GREEN_OFFSET_BAR:
@@ -1396,14 +1396,16 @@ int ZodArivTabScroll(ZodArivState* s, int id, int code, int position) {
     case ZODARIV_RGB_BLUE_OFFSET_BAR:
     case ZODARIV_RGB_BLUE_SCALING_BAR:
         Bar(c, id).position = position;
-        SetInt(c, id + 1, position);
+        for (int k = 0; k < 6; k++)
+            if (kRgbEdits[k] == id + 1) c.colors.rgb[k] = std::to_string(position);
         ApplyRgbAdjustment(s);
         return 0;
     case ZODARIV_HSL_HUE_BAR:
     case ZODARIV_HSL_SATURATION_BAR:
     case ZODARIV_HSL_LIGHTNESS_BAR:
         Bar(c, id).position = position;
-        SetInt(c, id + 1, position);
+        for (int k = 0; k < 3; k++)
+            if (kHslEdits[k] == id + 1) c.colors.hsl[k] = std::to_string(position);
         ApplyHslAdjustment(s);
         return 0;
     case ZODARIV_EDITOR_TOLERANCE_SPIN:

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "zodariv/zodariv.h"
 
@@ -27,6 +28,16 @@ constexpr uint8_t kMaskOutlineFirst = 254, kMaskOutlineLast = 247, kMaskOutlineH
 
 // The caption of the Mask tab's Hide and Show button.
 inline const char* HideShowCaption(bool outlineHidden) { return outlineHidden ? "Show" : "Hide"; }
+
+// The Colors tab's edits in the order of ColorsTabFields.rgb and .hsl; each
+// edit's trackbar has the id before it.
+constexpr int kRgbEdits[6] = {
+    ZODARIV_RGB_RED_OFFSET,    ZODARIV_RGB_GREEN_OFFSET, ZODARIV_RGB_BLUE_OFFSET, ZODARIV_RGB_RED_SCALING,
+    ZODARIV_RGB_GREEN_SCALING, ZODARIV_RGB_BLUE_SCALING};
+constexpr int kHslEdits[3] = {ZODARIV_HSL_HUE, ZODARIV_HSL_SATURATION, ZODARIV_HSL_LIGHTNESS};
+// The controls of the Colors tab's RGB rows (rgb) or HSL rows, which the
+// rows' box enables.
+std::vector<int> ColorRowControls(bool rgb);
 
 // Initial texts, checks, enabled states and trackbar ranges of the tabs.
 void InitZodArivControls(ZodArivControls* c);

@@ -22,6 +22,7 @@
 #include "dialogs/win32/swatches.h"
 #include "core/sound.h"
 #include "resources/commandcodes.rh"
+#include "resources/dialogs.rh"
 
 namespace {
 
@@ -103,8 +104,8 @@ void Spin(HWND dialog, ItemDialog* d, HWND bar, int code) {
     int field = barId - 1;
     if (barId == kPadSizeXSpin || barId == kPadSizeYSpin) ReadDialogValues(dialog, d->values);
     if (StepSquarePadSize(d, barId, SpinStep)) {
-        SetFieldText(dialog, 2310, d->values.texts[2310].c_str());
-        SetFieldText(dialog, 2320, d->values.texts[2320].c_str());
+        SetFieldText(dialog, ITEM_PAD_SIZE_X, d->values.texts[ITEM_PAD_SIZE_X].c_str());
+        SetFieldText(dialog, ITEM_PAD_SIZE_Y, d->values.texts[ITEM_PAD_SIZE_Y].c_str());
     } else {
         SpinFieldByUnit(dialog, GetDlgItem(dialog, field), SpinStep);
         NoteItemDialogChange(d, field);
@@ -115,7 +116,7 @@ void Spin(HWND dialog, ItemDialog* d, HWND bar, int code) {
 // "<select new font>": the system's font dialog, opened at the text size
 // typed; a chosen face becomes the selected font.
 void ChooseNewFont(HWND dialog, ItemDialog* d) {
-    double size = ReadLengthFieldUnitCombo(d->window, dialog, 2410, 2414, nullptr);
+    double size = ReadLengthFieldUnitCombo(d->window, dialog, ITEM_TEXT_SIZE, ITEM_UNIT(ITEM_TEXT_SIZE), nullptr);
     LOGFONTA font = {};
     font.lfHeight = -LONG(size * 72);
     font.lfWeight = FW_NORMAL;
@@ -235,12 +236,13 @@ INT_PTR CALLBACK ItemPropertiesProc(HWND dialog, UINT message, WPARAM wParam, LP
             LRESULT at = SendDlgItemMessageA(dialog, id, CB_GETCURSEL, 0, 0);
             int selection = at == CB_ERR ? -1 : int(SendDlgItemMessageA(dialog, id, CB_GETITEMDATA, WPARAM(at), 0));
             auto it = d->values.lists.find(id);
-            if ((id % 10 == 4 || id == 2146 || id == 2616) && it != d->values.lists.end()) {
+            if ((id % 10 == 4 || id == CROP_SIZE_UNIT || id == QDOR_UNIT) && it != d->values.lists.end()) {
                 int old = it->second.selection;   // the unit the fields are shown in
                 ReadDialogValues(dialog, d->values);
                 it->second.selection = old;
                 ChangeItemDialogUnit(d, id, selection);
-                for (int field : {id - 4, 2144, 2145, 2148, 2613, 2614, 2615})
+                for (int field :
+                     {id - 4, CROP_SIZE_X, CROP_SIZE_Y, CROP_RING_RADIUS, QDOR_RESOLUTION, QDOR_WIDTH, QDOR_HEIGHT})
                     if (d->values.texts.count(field) && GetDlgItem(dialog, field))
                         SetFieldText(dialog, field, d->values.texts[field].c_str());
                 ShowChecks(dialog, d);
@@ -255,18 +257,21 @@ INT_PTR CALLBACK ItemPropertiesProc(HWND dialog, UINT message, WPARAM wParam, LP
         if (code == BN_CLICKED && d->form->kind == 0) {   // the pixel templates' boxes
             ReadDialogValues(dialog, d->values);
             UpdatePixelDialogControls(d);
-            ShowEnabled(dialog, d, {2144, 2145, 2146, 2147, 2148, 2613, 2614, 2615, 2616, 2618});
+            ShowEnabled(dialog, d, {CROP_SIZE_X, CROP_SIZE_Y, CROP_SIZE_UNIT, CROP_TARGET_RINGS, CROP_RING_RADIUS,
+                                    QDOR_RESOLUTION, QDOR_WIDTH, QDOR_HEIGHT, QDOR_UNIT, QDOR_MARGIN});
             return TRUE;
         }
-        if (code == BN_CLICKED && d->form->kind == 2 && !d->form->edit && id >= 2131 && id <= 2143) {
+        if (code == BN_CLICKED && d->form->kind == 2 && !d->form->edit && id >= FILL_FREEFORM &&
+            id <= CROP_FIXED_ASPECT) {
             ReadDialogValues(dialog, d->values);
-            if (id == 2131) {
-                d->values.checks[2141] = 1;
-                d->values.checks[2142] = d->values.checks[2143] = 0;
+            if (id == FILL_FREEFORM) {
+                d->values.checks[CROP_UNCONSTRAINED] = 1;
+                d->values.checks[CROP_FIXED_SIZE] = d->values.checks[CROP_FIXED_ASPECT] = 0;
             }
             UpdateFillConstraintControls(d);
             ShowChecks(dialog, d);
-            ShowEnabled(dialog, d, {2141, 2142, 2143, 2144, 2145, 2146});
+            ShowEnabled(dialog, d,
+                        {CROP_UNCONSTRAINED, CROP_FIXED_SIZE, CROP_FIXED_ASPECT, CROP_SIZE_X, CROP_SIZE_Y, CROP_SIZE_UNIT});
             return TRUE;
         }
         return FALSE;

@@ -23,15 +23,19 @@
 #include "dialogs/win32/fields.h"
 #include "dialogs/win32/swatches.h"
 #include "resources/dialogbuttons.rh"
+#include "resources/layermenus.rh"
 #include "resources/setupdialogs.rh"
 
 namespace {
 
 constexpr int kListId = LAYERS_LIST, kConfirmId = LAYERS_CONFIRM, kSaveId = LAYERS_SAVE;
-constexpr int kTypeFirst = 21552, kTop = 16944, kBottom = 16945;
-constexpr int kScreenNew = 21330, kScreenEnable = 21317, kScreenDisable = 21316;
-constexpr int kPrintNew = 20562, kPrintEnable = 20549, kPrintDisable = 20548;
-constexpr int kDeleteLayer = 20036, kInsertLayer = 20041, kRenameLayer = 20050, kMenuEscape = 21573;
+constexpr int kTypeFirst = LAYERMENU_TYPE_FIRST, kTop = LAYERMENU_SIDE_TOP, kBottom = LAYERMENU_SIDE_BOTTOM;
+constexpr int kScreenNew = LAYERMENU_SCREEN_NEW, kScreenEnable = LAYERMENU_SCREEN_ENABLE,
+              kScreenDisable = LAYERMENU_SCREEN_DISABLE;
+constexpr int kPrintNew = LAYERMENU_PRINT_NEW, kPrintEnable = LAYERMENU_PRINT_ENABLE,
+              kPrintDisable = LAYERMENU_PRINT_DISABLE;
+constexpr int kDeleteLayer = LAYERMENU_DELETE, kInsertLayer = LAYERMENU_INSERT, kRenameLayer = LAYERMENU_RENAME,
+              kMenuEscape = LAYERMENU_ESCAPE;
 const char* const kHeaders[6] = {"Seq", "Layer Name", "Type", "T/B", "Screen   RGB", "Printer   CMY"};
 const int kDefaultWidthUnits[6] = {0, 14, 7, 7, 11, 11};
 

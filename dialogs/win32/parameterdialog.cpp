@@ -16,6 +16,7 @@
 #include "dialogs/win32/swatches.h"
 #include "core/sound.h"
 #include "core/win32/handles.h"
+#include "resources/dialogs.rh"
 
 namespace {
 
@@ -84,7 +85,7 @@ INT_PTR CALLBACK ParameterDialogProc(HWND dialog, UINT message, WPARAM wParam, L
         }
         const ParameterTemplate* t = state ? FindParameterTemplate(state->command) : nullptr;
         if (!t) return FALSE;
-        if (id == 3880 && HIWORD(wParam) == LBN_SELCHANGE) {   // browsing the signals highlights them
+        if (id == SELECT_SIGNAL_LIST && HIWORD(wParam) == LBN_SELCHANGE) {   // browsing the signals highlights them
             ReadDialogValues(dialog, state->values);
             ParameterSelectionChanged(DialogEditingWindow(dialog), state->command, id, state->values);
             return TRUE;
@@ -102,7 +103,8 @@ INT_PTR CALLBACK ParameterDialogProc(HWND dialog, UINT message, WPARAM wParam, L
             return TRUE;
         }
         // A double click in the component or signal list confirms too.
-        bool doubleClick = (id == 2610 && HIWORD(wParam) == CBN_DBLCLK) || (id == 3880 && HIWORD(wParam) == LBN_DBLCLK);
+        bool doubleClick = (id == LOCATE_REFERENCE && HIWORD(wParam) == CBN_DBLCLK) ||
+                           (id == SELECT_SIGNAL_LIST && HIWORD(wParam) == LBN_DBLCLK);
         if (!t->confirm || (id != t->confirm && !doubleClick)) return FALSE;
         ReadDialogValues(dialog, state->values);
         intptr_t result = 0;
@@ -142,8 +144,8 @@ INT_PTR CALLBACK ParameterDialogProc(HWND dialog, UINT message, WPARAM wParam, L
 
 namespace {
 
-constexpr int kLayerListId = 4810;
-constexpr int kFirstLayerButtonId = 4830;    // "&0" to "&f": layers 0 to 15
+constexpr int kLayerListId = SELECT_LAYER_LIST;
+constexpr int kFirstLayerButtonId = SELECT_LAYER_DIGIT(0);    // "&0" to "&f": layers 0 to 15
 
 }  // namespace
 

@@ -90,12 +90,12 @@ void Spin(HWND dialog, HWND bar, int code) {
 
 // The rotation's unit combo: the typed number is converted into the new unit.
 void ChangeRotationUnit(HWND dialog, BlockDialog* s) {
-    s->d.values.texts[kRotateField] = GetWholeFieldText(dialog, kRotateField);
-    LRESULT at = SendDlgItemMessageA(dialog, kRotateUnitCombo, CB_GETCURSEL, 0, 0);
+    s->d.values.texts[BLOCK_ROTATE_FIELD] = GetWholeFieldText(dialog, BLOCK_ROTATE_FIELD);
+    LRESULT at = SendDlgItemMessageA(dialog, BLOCK_ROTATE_UNIT_COMBO, CB_GETCURSEL, 0, 0);
     if (at == CB_ERR) return;
-    int unit = int(SendDlgItemMessageA(dialog, kRotateUnitCombo, CB_GETITEMDATA, WPARAM(at), 0));
-    if (ChangeItemDialogUnit(&s->d, kRotateUnitCombo, unit))
-        SetFieldText(dialog, kRotateField, s->d.values.texts[kRotateField].c_str());
+    int unit = int(SendDlgItemMessageA(dialog, BLOCK_ROTATE_UNIT_COMBO, CB_GETITEMDATA, WPARAM(at), 0));
+    if (ChangeItemDialogUnit(&s->d, BLOCK_ROTATE_UNIT_COMBO, unit))
+        SetFieldText(dialog, BLOCK_ROTATE_FIELD, s->d.values.texts[BLOCK_ROTATE_FIELD].c_str());
 }
 
 // Templates that write document records answer 0 when the pool gave out;
@@ -113,51 +113,51 @@ INT_PTR Command(HWND dialog, BlockDialog* s, int id, int code) {
     DialogValues& v = s->d.values;
     switch (s->init) {
     case CMD_BLOCK_BUILD_COMPONENT:
-        if (id != kComponentConfirm) return FALSE;
+        if (id != COMPONENT_FIELDS_CONFIRM) return FALSE;
         ReadDialogValues(dialog, v);
         StoreBlockComponentAnswer(w, BlockComponentAnswer(v));
         Finish(dialog, 1);
         return TRUE;
     case CMD_BLOCK_COPY:
-        if (id != kCopyConfirm) return FALSE;
-        v.texts[kCopyIncrementField] = GetWholeFieldText(dialog, kCopyIncrementField);
+        if (id != BLOCK_COPY_CONFIRM) return FALSE;
+        v.texts[BLOCK_COPY_INCREMENT] = GetWholeFieldText(dialog, BLOCK_COPY_INCREMENT);
         Finish(dialog, BlockCopyIncrement(v));
         return TRUE;
     case CMD_BLOCK_LAYERS:
         ReadDialogValues(dialog, v);
-        if (id == kBlockLayersAllNone) {
+        if (id == BLOCK_LAYERS_ALL_NONE) {
             ToggleAllBlockLayers(&v);
-            FillListControl(dialog, kBlockLayerList, v.lists[kBlockLayerList]);
+            FillListControl(dialog, BLOCK_LAYER_LIST, v.lists[BLOCK_LAYER_LIST]);
             return TRUE;
         }
         // Without a block the button does nothing.
-        if (id == kBlockLayersConfirm && StoreBlockLayers(w, v)) Finish(dialog, 1);
-        return id == kBlockLayersConfirm;
+        if (id == BLOCK_LAYERS_CONFIRM && StoreBlockLayers(w, v)) Finish(dialog, 1);
+        return id == BLOCK_LAYERS_CONFIRM;
     case CMD_BLOCK_ROTATE:
-        if (id >= kMirrorXBox && id <= kScaleYOnlyBox && code == BN_CLICKED) {
+        if (id >= BLOCK_MIRROR_X && id <= BLOCK_SCALE_Y_ONLY && code == BN_CLICKED) {
             CheckTransformBox(&s->d, id, IsDlgButtonChecked(dialog, id) == BST_CHECKED);
-            for (int box = kMirrorXBox; box <= kScaleYOnlyBox; box++)
+            for (int box = BLOCK_MIRROR_X; box <= BLOCK_SCALE_Y_ONLY; box++)
                 CheckDlgButton(dialog, box, v.checks[box] ? BST_CHECKED : BST_UNCHECKED);
             return TRUE;
         }
-        if (id == kRotateUnitCombo && code == CBN_SELCHANGE) {
+        if (id == BLOCK_ROTATE_UNIT_COMBO && code == CBN_SELCHANGE) {
             ChangeRotationUnit(dialog, s);
             return TRUE;
         }
-        if (id != kRotateConfirm) return FALSE;
+        if (id != BLOCK_ROTATE_CONFIRM) return FALSE;
         ReadDialogValues(dialog, v);
         ConfirmBlockRotate(&s->d);
         Finish(dialog, 1);
         return TRUE;
     case CMD_BLOCK_FLOOD_FILL:
-        if (id != kFloodFillButton && id != kHatchFillButton) return FALSE;
+        if (id != FLOOD_FILL_BUTTON && id != HATCH_FILL_BUTTON) return FALSE;
         ReadDialogValues(dialog, v);
-        StoreAndFinish(dialog, s, StoreFloodFillDialog(w, v), id - kFloodFillButton + 1);
+        StoreAndFinish(dialog, s, StoreFloodFillDialog(w, v), id - FLOOD_FILL_BUTTON + 1);
         return TRUE;
     case CMD_BLOCK_TRACK_ISOLATION:
-        if (id < kIsolationTopButton || id > kIsolationConfirmButton) return FALSE;
+        if (id < ISOLATION_TOP_BUTTON || id > ISOLATION_CONFIRM_BUTTON) return FALSE;
         ReadDialogValues(dialog, v);
-        StoreAndFinish(dialog, s, StoreTrackIsolationDialog(w, v), id - kIsolationButtonBase);
+        StoreAndFinish(dialog, s, StoreTrackIsolationDialog(w, v), id - ISOLATION_BUTTON_BASE);
         return TRUE;
     case CMD_BLOCK_ISOLATION_OUTPUT: {
         int done = IsolationOutputCommand(dialog, &s->output, id, code);

@@ -28,6 +28,7 @@
 #include "output/rasterprint.h"
 #include "output/win32/printeroutput.h"
 #include "resources/dialogbuttons.rh"
+#include "resources/layermenus.rh"
 #include "resources/output.rh"
 
 extern PRINTDLGA PrintDialogState;
@@ -58,7 +59,8 @@ constexpr int kScaleButtons[4] = {PLOTTER_PRINT_TO_SCALE, PLOTTER_SCALE_TO_X, PL
 constexpr int kFormattingControls[] = {PLOTTER_PORTRAIT,       PLOTTER_LANDSCAPE,  PLOTTER_CENTRE,    PLOTTER_SCALE_TO_PAGE,
                                        PLOTTER_PRINT_TO_SCALE, PLOTTER_SCALE_TO_X, PLOTTER_SCALE_TO_Y};
 // The "LayerPrint" pop-up menu of the layer list's print colour column.
-constexpr int kNewCmyColour = 20562, kEnablePrint = 20549, kDisablePrint = 20548, kLayerMenuEscape = 21573;
+constexpr int kNewCmyColour = LAYERMENU_PRINT_NEW, kEnablePrint = LAYERMENU_PRINT_ENABLE,
+              kDisablePrint = LAYERMENU_PRINT_DISABLE, kLayerMenuEscape = LAYERMENU_ESCAPE;
 // The controls that follow a resize, in the order of PlotterOutputPiece.
 constexpr int kPieceIds[kPlotterOutputPieces] = {DLG_ESCAPE,   PLOTTER_SETUP,      PLOTTER_SAVE,
                                                  PLOTTER_FASC, PLOTTER_APPLY,      PLOTTER_CONFIRM,

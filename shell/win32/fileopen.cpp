@@ -401,6 +401,13 @@ INT_PTR CALLBACK FileOpenProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
                 // every folder on the way would be entered and a file's
                 // full name would replace the text under the caret.
                 Box.pathTyped = true;
+            } else if (code == CBN_SELENDOK && Box.pathTyped) {
+                // Enter while the box's list is dropped down closes the
+                // list and never reaches the dialog: the typed text is
+                // taken here. A row chosen from the list came first as
+                // CBN_SELCHANGE, which cleared pathTyped.
+                Box.pathTyped = false;
+                OnTypedPath(dialog);
             }
             return TRUE;
         case FILEBOX_SEARCH_COMBO: {

@@ -21,6 +21,7 @@
 #include "graphic/view.h"
 #include "core/componentfields.h"
 #include "tests/testfiles.h"
+#include "tests/testpaths.h"
 
 namespace {
 
@@ -294,7 +295,7 @@ namespace {
 // A library named by the document that is not in the library folder comes
 // from the program's built-in libraries.
 TEST(PlaceListsBuiltIn, MissingLibraryFileIsTheBuiltInOne) {
-    SetResourceScript(QV_TEST_DATA "/../../resources/quorvanta.rc", QV_TEST_DATA "/../..");
+    SetResourceScript(TestData("/../../resources/quorvanta.rc").c_str(), TestData("/../..").c_str());
     DeleteSetting("Library Path");
     EditingWindow* owner = NewEditingWindowRecord(kEditorPcb, 0);
     EditingWindow* preview = NewEditingWindowRecord(kEditorDrawing, 0);

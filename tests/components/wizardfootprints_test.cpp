@@ -20,7 +20,7 @@
 #include "core/tables.h"
 #include "core/textchain.h"
 
-namespace {
+namespace wizardfootprints_test {
 
 const char kFootprints[] = "/usr/share/kicad/footprints/";
 constexpr int kMm = 1;
@@ -132,4 +132,4 @@ TEST(WizardFootprints, PadsStandWhereTheOutsidePackagesHaveThem) {
     FreeEditingWindowRecord(units);
 }
 
-}  // namespace
+}  // namespace wizardfootprints_test

@@ -13,7 +13,7 @@
 
 #include "core/items.h"
 
-namespace {
+namespace geometry_test {
 
 Cell DoubleCell(double v, int precision = 6, int unit = 1) {
     Cell c = {};
@@ -46,7 +46,6 @@ int Apply(Op op, Cell* cell, double argument) {
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 
-}  // namespace
 
 // ---- Angle cells
 
@@ -260,3 +259,5 @@ TEST(PointGeometry, SegmentDistances) {
     EXPECT_EQ(PointDistance(1, 1, 4, 5), 5.0);
     EXPECT_EQ(PointDistance(2, 2, 2, 2), 0.0);
 }
+
+}  // namespace geometry_test

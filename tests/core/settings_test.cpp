@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/textchain.h"
+#include "tests/testpaths.h"
 
 namespace {
 
@@ -242,7 +243,7 @@ TEST_F(Settings, KeystrokeKeysFallBackToTheirDefaults) {
 // ---- The settings file
 
 TEST_F(Settings, AFileOfThePartsFormReadsAndWritesBackByteForByte) {
-    const std::string original = ReadWholeFile(QV_TEST_DATA "/settings/part_form.ini");
+    const std::string original = ReadWholeFile(TestData("/settings/part_form.ini"));
     ASSERT_FALSE(original.empty());
     WriteWholeFile(iniPath, original);
     ASSERT_EQ(ReadSettingsFile(iniPath.c_str()), 1);

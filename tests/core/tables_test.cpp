@@ -18,7 +18,7 @@
 #include "core/datafile.h"
 #include "core/textchain.h"
 
-namespace {
+namespace tables_test {
 
 Cell* NewDocument() { return CreateDataFile(nullptr, nullptr, (kEditorPcb << 16) | 0x4336); }
 
@@ -672,4 +672,4 @@ TEST(Tables, LongNamesAreComparedWhole) {
     CloseDocument(head);
 }
 
-}  // namespace
+}  // namespace tables_test

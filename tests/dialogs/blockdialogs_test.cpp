@@ -61,19 +61,19 @@ protected:
 TEST_F(BlockDialogs, BuildComponentFieldsAndLabels) {
     DialogValues v;
     OpenBlockComponentDialog(window, &v);
-    EXPECT_EQ(v.texts.count(kComponentLabelBase), 0u) << "a board keeps the template's first label";
-    EXPECT_EQ(v.texts[kComponentLabelBase + 2], std::string(ComponentParameterName(2)) + ":");
-    for (int n = 0; n < kComponentFieldCount; n++) EXPECT_EQ(v.texts[kComponentFieldBase + n], "");
+    EXPECT_EQ(v.texts.count(COMPONENT_LABEL_FIRST), 0u) << "a board keeps the template's first label";
+    EXPECT_EQ(v.texts[COMPONENT_LABEL_FIRST + 2], std::string(ComponentParameterName(2)) + ":");
+    for (int n = 0; n < kBlockComponentFieldCount; n++) EXPECT_EQ(v.texts[COMPONENT_FIELD_FIRST + n], "");
 
     head->subType = uint8_t((head->subType & ~kEditorKindMask) | kEditorSchematic);
     OpenBlockComponentDialog(window, &v);
-    EXPECT_EQ(v.texts[kComponentLabelBase], "Symbol:");
-    EXPECT_EQ(v.texts[kComponentLabelBase + 9], "PCB Pattern:");
+    EXPECT_EQ(v.texts[COMPONENT_LABEL_FIRST], "Symbol:");
+    EXPECT_EQ(v.texts[COMPONENT_LABEL_FIRST + 9], "PCB Pattern:");
     head->subType = uint8_t((head->subType & ~kEditorKindMask) | kEditorPcb);
 
-    v.texts[kComponentFieldBase] = "DIP14";
-    v.texts[kComponentFieldBase + 1] = "U7";
-    v.texts[kComponentFieldBase + 8] = std::string(300, 'x');
+    v.texts[COMPONENT_FIELD_FIRST] = "DIP14";
+    v.texts[COMPONENT_FIELD_FIRST + 1] = "U7";
+    v.texts[COMPONENT_FIELD_FIRST + 8] = std::string(300, 'x');
     const std::string answer = BlockComponentAnswer(v);
     EXPECT_EQ(answer, "|DIP14|U7|||||||" + std::string(kComponentFieldLimit, 'x') + "|");
     // The window's buffer holds what fits and says so when a text was cut.
@@ -87,7 +87,7 @@ TEST_F(BlockDialogs, CopyIncrement) {
     const std::pair<const char*, int> cases[] = {{"", 0}, {"10", 10}, {"abc", 0}, {" 7", 7}};
     for (const auto& [text, increment] : cases) {
         DialogValues v;
-        v.texts[kCopyIncrementField] = text;
+        v.texts[BLOCK_COPY_INCREMENT] = text;
         EXPECT_EQ(BlockCopyIncrement(v), increment) << '"' << text << '"';
     }
 }
@@ -100,7 +100,7 @@ TEST_F(BlockDialogs, LayersOfTheBlock) {
     DefineRectangle(0, 0, 4, 4);
     ASSERT_EQ(BlockLayers(), (std::vector<int>{1, 2, 5}));
     OpenBlockLayersDialog(window, &v);
-    ListFill& fill = v.lists[kBlockLayerList];
+    ListFill& fill = v.lists[BLOCK_LAYER_LIST];
     ASSERT_EQ(fill.entries.size(), 3u);
     EXPECT_EQ(fill.selected, (std::vector<int>{0, 1, 2}));
 
@@ -113,7 +113,7 @@ TEST_F(BlockDialogs, LayersOfTheBlock) {
     ASSERT_EQ(StoreBlockLayers(window, v), 1);
     EXPECT_EQ(BlockLayers(), (std::vector<int>{1, 5}));
     OpenBlockLayersDialog(window, &v);
-    EXPECT_EQ(v.lists[kBlockLayerList].selected, (std::vector<int>{0, 2}));
+    EXPECT_EQ(v.lists[BLOCK_LAYER_LIST].selected, (std::vector<int>{0, 2}));
 
     // Only lines on the block's layers are inside it now.
     Cell* top = Line(1, 1, 2, 1);
@@ -128,25 +128,25 @@ TEST_F(BlockDialogs, RotateOpensWithTheWindowsTransform) {
     window->BlockTransform.BlockTransformFlags = 8;
     ItemDialog d;
     OpenBlockRotateDialog(window, &d);
-    EXPECT_EQ(d.values.checks[kMirrorXBox], 0);
-    EXPECT_EQ(d.values.checks[kMirrorYBox], 0);
-    EXPECT_EQ(d.values.checks[kScaleXOnlyBox], 0);
-    EXPECT_EQ(d.values.checks[kScaleYOnlyBox], 1);
-    EXPECT_DOUBLE_EQ(ReadRealText(d.values.texts[kScaleField].c_str()), 1.0);
+    EXPECT_EQ(d.values.checks[BLOCK_MIRROR_X], 0);
+    EXPECT_EQ(d.values.checks[BLOCK_MIRROR_Y], 0);
+    EXPECT_EQ(d.values.checks[BLOCK_SCALE_X_ONLY], 0);
+    EXPECT_EQ(d.values.checks[BLOCK_SCALE_Y_ONLY], 1);
+    EXPECT_DOUBLE_EQ(ReadRealText(d.values.texts[BLOCK_SCALE_FIELD].c_str()), 1.0);
 
     // The boxes of a pair exclude each other.
-    CheckTransformBox(&d, kScaleXOnlyBox, 1);
-    EXPECT_EQ(d.values.checks[kScaleYOnlyBox], 0);
-    CheckTransformBox(&d, kMirrorXBox, 1);
-    CheckTransformBox(&d, kMirrorYBox, 1);
-    EXPECT_EQ(d.values.checks[kMirrorXBox], 0);
-    EXPECT_EQ(d.values.checks[kScaleXOnlyBox], 1);
+    CheckTransformBox(&d, BLOCK_SCALE_X_ONLY, 1);
+    EXPECT_EQ(d.values.checks[BLOCK_SCALE_Y_ONLY], 0);
+    CheckTransformBox(&d, BLOCK_MIRROR_X, 1);
+    CheckTransformBox(&d, BLOCK_MIRROR_Y, 1);
+    EXPECT_EQ(d.values.checks[BLOCK_MIRROR_X], 0);
+    EXPECT_EQ(d.values.checks[BLOCK_SCALE_X_ONLY], 1);
 
     // A unit change converts the rotation typed.
-    d.values.texts[kRotateField] = "0.25";
-    d.values.lists[kRotateUnitCombo].selection = kAngleUnitTurns;
-    ASSERT_EQ(ChangeItemDialogUnit(&d, kRotateUnitCombo, 1), 1);
-    EXPECT_DOUBLE_EQ(ReadRealText(d.values.texts[kRotateField].c_str()), 90.0);
+    d.values.texts[BLOCK_ROTATE_FIELD] = "0.25";
+    d.values.lists[BLOCK_ROTATE_UNIT_COMBO].selection = kAngleUnitTurns;
+    ASSERT_EQ(ChangeItemDialogUnit(&d, BLOCK_ROTATE_UNIT_COMBO, 1), 1);
+    EXPECT_DOUBLE_EQ(ReadRealText(d.values.texts[BLOCK_ROTATE_FIELD].c_str()), 90.0);
     ASSERT_EQ(ConfirmBlockRotate(&d), 1);
     EXPECT_DOUBLE_EQ(BlockTransformRotation(window), 0.25);
     EXPECT_EQ(BlockTransformFlags(window), 2u | 4u);
@@ -171,17 +171,17 @@ TEST_F(BlockDialogs, RotateConfirmTransformsWhatBlockMoveCarries) {
 
     // A mirror checked and unchecked again while carrying: once each way.
     std::vector<double> back = MoveLine([&] {
-        confirm([](ItemDialog& d) { CheckTransformBox(&d, kMirrorYBox, 1); });
-        confirm([](ItemDialog& d) { CheckTransformBox(&d, kMirrorYBox, 0); });
+        confirm([](ItemDialog& d) { CheckTransformBox(&d, BLOCK_MIRROR_Y, 1); });
+        confirm([](ItemDialog& d) { CheckTransformBox(&d, BLOCK_MIRROR_Y, 0); });
     }, 0, 0);
     EXPECT_EQ(back, (std::vector<double>{1, 1, 2, 2}));
-    std::vector<double> mirrored = MoveLine([&] { confirm([](ItemDialog& d) { CheckTransformBox(&d, kMirrorYBox, 1); }); }, 0, 0);
+    std::vector<double> mirrored = MoveLine([&] { confirm([](ItemDialog& d) { CheckTransformBox(&d, BLOCK_MIRROR_Y, 1); }); }, 0, 0);
     ASSERT_EQ(mirrored.size(), 4u);
     EXPECT_DOUBLE_EQ((mirrored[2] - mirrored[0]) * (mirrored[3] - mirrored[1]), -1.0) << "the slope turned over";
     window->BlockTransform = NoBlockTransform();
 
     // The scale from 1 to 2 doubles what is carried.
-    std::vector<double> doubled = MoveLine([&] { confirm([](ItemDialog& d) { d.values.texts[kScaleField] = "2"; }); }, 0, 0);
+    std::vector<double> doubled = MoveLine([&] { confirm([](ItemDialog& d) { d.values.texts[BLOCK_SCALE_FIELD] = "2"; }); }, 0, 0);
     ASSERT_EQ(doubled.size(), 4u);
     EXPECT_DOUBLE_EQ(std::hypot(doubled[2] - doubled[0], doubled[3] - doubled[1]), 2.0 * std::sqrt(2.0));
     EXPECT_DOUBLE_EQ(BlockTransformScale(window), 2.0);

@@ -12,6 +12,7 @@
 
 #include "filters/imagefiles.h"
 #include "tests/filters/imagetests.h"
+#include "tests/testpaths.h"
 
 using namespace imagetests;
 
@@ -67,7 +68,7 @@ TEST(DicomFile, PydicomFilesReadAsPydicomDecodesThem) {
         EXPECT_EQ(ReadFileByte(file.get()), uint8_t(ReadAll(path)[0])) << c.file;
         if (!image) continue;
         bool ok = false;
-        std::string out = RunTool("/usr/bin/python3 '" QV_TEST_DATA "/../filters/tools/dicom_pixels.py' '" + path + "'", &ok);
+        std::string out = RunTool("/usr/bin/python3 '" + TestData("/../filters/tools/dicom_pixels.py") + "' '" + path + "'", &ok);
         ASSERT_TRUE(ok) << "pydicom could not decode " << c.file;
         std::istringstream in(out);
         std::string photometric;

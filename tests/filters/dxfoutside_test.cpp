@@ -18,6 +18,7 @@
 #include "core/items.h"
 #include "filters/dxfimport.h"
 #include "tests/filters/importtests.h"
+#include "tests/testpaths.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ TEST(DxfOutsideFiles, WhatEzdxfReadsBack) {
     if (std::system("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null") != 0)
         GTEST_SKIP() << "ezdxf is not installed (package python3-ezdxf)";
     std::string folder = std::filesystem::path(importtests::WriteFile("ezdxf/.keep", "")).parent_path().string();
-    std::string command = "/usr/bin/python3 '" QV_TEST_DATA "/../filters/tools/dxf_reference.py' '" + folder + "'";
+    std::string command = "/usr/bin/python3 '" + TestData("/../filters/tools/dxf_reference.py") + "' '" + folder + "'";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::map<std::string, std::vector<Row>> expected;

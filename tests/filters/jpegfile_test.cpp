@@ -15,6 +15,7 @@
 #include "platform/posix/messagebox_fake.h"
 #include "tests/filters/imagetests.h"
 #include "tests/testfiles.h"
+#include "tests/testpaths.h"
 
 using namespace imagetests;
 
@@ -374,7 +375,7 @@ TEST(JpegFile, DamagedAndUnreadFilesAreRefused) {
         {"not a JPEG", "\xFF\xD8\x00 plain bytes", false},
         // Found by the fuzzer: a 16145 x 21507 progressive frame in 200 bytes
         // took gigabytes before the decoder found the data missing.
-        {"frame far beyond its file", ReadAll(QV_TEST_DATA "/../damaged/jpeg-frame-beyond-file.jpg"), false},
+        {"frame far beyond its file", ReadAll(TestData("/../damaged/jpeg-frame-beyond-file.jpg")), false},
     };
     for (const Case& c : cases) {
         ResetMessageBoxFake();

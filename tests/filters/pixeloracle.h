@@ -9,12 +9,13 @@
 #include "filters/pngfile.h"
 #include "tests/filters/image_support.h"
 #include "tests/filters/imagetests.h"
+#include "tests/testpaths.h"
 
 namespace pixeloracle {
 
 inline const char kSamples[] = "/usr/lib/python3/dist-packages/skimage/data/";
 
-inline std::string Oracle() { return std::string(QV_TEST_DATA) + "/../filters/pixel_oracle.py"; }
+inline std::string Oracle() { return TestData("/../filters/pixel_oracle.py"); }
 
 // The oracle's run with these arguments, its output in `output`; false (the
 // caller skips) when it or the program it drives failed.

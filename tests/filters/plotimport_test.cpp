@@ -18,6 +18,7 @@
 #include "core/measure.h"
 #include "filters/hpglimport.h"
 #include "tests/filters/importtests.h"
+#include "tests/testpaths.h"
 
 namespace {
 
@@ -221,7 +222,7 @@ TEST(GcodeImport, ArcsByRadiusFollowTheCircleThroughTheirEnds) {
 // Every item it gives has finite numbers.
 TEST(GcodeImport, DamagedFileGivesFiniteItems) {
     ImportDocument doc(kEditorDrawing);
-    ASSERT_EQ(doc.Read(ImportGcode, QV_TEST_DATA "/../damaged/gcode-centre-beyond-double.nc", kFileTypeGcode),
+    ASSERT_EQ(doc.Read(ImportGcode, TestData("/../damaged/gcode-centre-beyond-double.nc"), kFileTypeGcode),
               kGcodeAnswer);
     for (const std::string& item : Items(doc.head)) {
         EXPECT_EQ(item.find("inf"), std::string::npos) << item;

@@ -14,7 +14,7 @@
 #include "filters/boardimport.h"
 #include "tests/filters/importtests.h"
 
-namespace {
+namespace tangoimport_test {
 
 using importtests::ImportDocument;
 using importtests::Items;
@@ -247,4 +247,4 @@ TEST(TangoImport, QuotedTokens) {
     }
 }
 
-}  // namespace
+}  // namespace tangoimport_test

@@ -11,6 +11,7 @@
 #include "core/items.h"
 #include "filters/textimport.h"
 #include "tests/filters/importtests.h"
+#include "tests/testpaths.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ TEST(CircuitMakerImport, LabelsAndLineGroups) {
     // The fuzzer's find: a coordinate of hundreds of digits among damaged records.
     {
         ImportDocument doc(kEditorSchematic);
-        EXPECT_EQ(doc.Read(ImportCircuitMakerText, QV_TEST_DATA "/../damaged/circuitmaker-huge-number.txt",
+        EXPECT_EQ(doc.Read(ImportCircuitMakerText, TestData("/../damaged/circuitmaker-huge-number.txt"),
                            kFileTypeCircuitMaker),
                   kCircuitMakerAnswer);
         for (const std::string& item : Items(doc.head)) EXPECT_EQ(item.find("inf"), std::string::npos) << item;

@@ -14,6 +14,7 @@
 #include "core/datafile.h"
 #include "core/textchain.h"
 #include "core/textscan.h"
+#include "tests/testpaths.h"
 
 namespace {
 
@@ -206,8 +207,8 @@ TEST(ConvertLegacySourceLibrary, ConvertsLinesLongerThanAnyFixedBuffer) {
 // ---- The walk
 
 TEST(ConvertLegacySourceLibrary, WalksAWholeLibraryToItsExpectedText) {
-    const std::string input = QV_TEST_DATA "/library/v3_entries.lib";
-    const std::string expectedPath = QV_TEST_DATA "/library/v3_entries.v40.lib";
+    const std::string input = TestData("/library/v3_entries.lib");
+    const std::string expectedPath = TestData("/library/v3_entries.v40.lib");
     Library library(ReadLines(input));
     ASSERT_GT(library.Lines().size(), 30u);
     ASSERT_EQ(ConvertLegacySourceLibrary(library.head), 1);

@@ -39,6 +39,7 @@
 #include "platform/clock.h"
 #include "platform/posix/messagebox_fake.h"
 #include "tests/testfiles.h"
+#include "tests/testpaths.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ using testfiles::FilePtr;
 
 const LocalTime kStamp = {2004, 3, 0, 7, 0, 5, 0, 0};   // 7 March 2004, 00:05
 
-std::string DataPath(const char* name) { return std::string(QV_TEST_DATA) + "/native/" + name; }
+std::string DataPath(const char* name) { return TestData("/native/") + name; }
 
 using testfiles::FirstDifference;
 using testfiles::ReadWholeFile;
@@ -1239,7 +1240,7 @@ TEST(NativeFile, PartsAroundLinesThatDependOnTheirPlaceReadAsLinesRead) {
 // target reads in parts as it reads line by line.
 TEST(NativeFile, FixturesAndFuzzSeedsReadInPartsAsLinesRead) {
     std::vector<std::string> paths;
-    for (const char* folder : {QV_TEST_DATA "/native", QV_FUZZ_CORPUS "/fuzz_nativefile"})
+    for (const std::string& folder : {TestData("/native"), FuzzCorpus("/fuzz_nativefile")})
         for (const auto& entry : std::filesystem::directory_iterator(folder)) paths.push_back(entry.path().string());
     std::sort(paths.begin(), paths.end());
     ASSERT_GT(paths.size(), 20u);

@@ -38,8 +38,9 @@
 #include "platform/clock.h"
 #include "core/sound.h"
 #include "tests/testfiles.h"
+#include "tests/testpaths.h"
 
-namespace {
+namespace oldversions_test {
 
 using testfiles::FilePtr;
 using testfiles::FirstDifference;
@@ -48,7 +49,7 @@ const LocalTime kStamp = {2004, 3, 0, 7, 0, 5, 0, 0};
 
 using Reader = uint32_t (*)(EditingWindow*, Cell*, BufferedFile*, const char*, uint32_t);
 
-std::string DataPath(const char* name) { return std::string(QV_TEST_DATA) + "/native/" + name; }
+std::string DataPath(const char* name) { return TestData("/native/") + name; }
 
 std::string ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -926,9 +927,7 @@ TEST(OldVersions, ComponentsArePlacedAsOneByOneInsertionWould) {
     EXPECT_GT(expected.size(), 300u);
 }
 
-}  // namespace
 
-namespace {
 
 // A file read with its reader, saved, opened again and saved again: the
 // second save must give the first one's bytes.
@@ -1317,4 +1316,4 @@ TEST(OldVersions, GridsKeepTheirUnitsWhenLaterUnitsReplaceTheirs) {
     }
 }
 
-}  // namespace
+}  // namespace oldversions_test

@@ -25,7 +25,7 @@
 #include "format/records.h"
 #include "pixel/rotate.h"
 
-namespace {
+namespace pixelrows_test {
 
 namespace fs = std::filesystem;
 
@@ -685,4 +685,4 @@ TEST_F(PixelRowsFileTest, TheWidestRowsFillAFileLineAndWiderOnesAreRefused) {
     }
 }
 
-}  // namespace
+}  // namespace pixelrows_test

@@ -16,10 +16,11 @@
 #include "format/nativefile.h"
 #include "platform/clock.h"
 #include "tests/testfiles.h"
+#include "tests/testpaths.h"
 
 namespace graphicdoc {
 
-inline std::string NativeDataPath(const char* name) { return std::string(QV_TEST_DATA) + "/native/" + name; }
+inline std::string NativeDataPath(const char* name) { return TestData("/native/") + name; }
 
 // The head of a version 6 PCB file, for record lines to follow.
 inline std::string PcbHead() {

@@ -23,7 +23,7 @@
 #include "tests/isolation/isofixture.h"
 #include "tests/testfiles.h"
 
-namespace {
+namespace output_test {
 
 using isofixture::IsolationTest;
 using namespace testitems;
@@ -566,4 +566,4 @@ TEST_F(IsolationOutputRun, GridOrderIsTheRescansOrder) {
         }
 }
 
-}  // namespace
+}  // namespace output_test

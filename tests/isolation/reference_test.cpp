@@ -16,6 +16,7 @@
 #include "core/items.h"
 #include "isolation/isolation.h"
 #include "tests/isolation/isofixture.h"
+#include "tests/testpaths.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ public:
     }
     // Runs an oracle script of this folder over the file; its output.
     static std::string Oracle(const char* script, const std::string& path) {
-        std::string folder = std::string(QV_TEST_DATA) + "/../isolation/";
+        std::string folder = TestData("/../isolation/");
         FILE* pipe = popen(("cd '" + folder + "' && /usr/bin/python3 '" + script + "' '" + path + "' 2>&1").c_str(), "r");
         std::string text;
         if (pipe) {

@@ -58,9 +58,9 @@ TEST_F(SetupDialogs, FloodFillOnANewBoardStoresZerosThatTheEngineReadsAsDefaults
     Cell* record = FindHeaderRecord(head, kHeaderKeyFloodFill);
     ASSERT_NE(record, nullptr) << "opening makes the record";
     for (uint8_t tag = kFloodToLine; tag <= kFloodTargetLayer; tag++) EXPECT_NE(FindSubCell(record, tag), nullptr) << int(tag);
-    for (int id : {kFloodLineField, kFloodToLineField, kFloodToPadField, kFloodHatchGridField})
+    for (int id : {FLOOD_LINE_FIELD, FLOOD_TO_LINE_FIELD, FLOOD_TO_PAD_FIELD, FLOOD_HATCH_GRID_FIELD})
         EXPECT_EQ(ReadLengthText(window, v.texts[id].c_str(), kNoUnitCombo, nullptr), 0.0) << v.texts[id];
-    EXPECT_EQ(v.lists[kFloodHotSignalCombo].entries[size_t(v.lists[kFloodHotSignalCombo].selection)].text, "[None]");
+    EXPECT_EQ(v.lists[FLOOD_HOT_SIGNAL_COMBO].entries[size_t(v.lists[FLOOD_HOT_SIGNAL_COMBO].selection)].text, "[None]");
 
     ASSERT_EQ(StoreFloodFillDialog(window, v), 1);
     IsolationWork fresh;
@@ -76,14 +76,14 @@ TEST_F(SetupDialogs, FloodFillOnANewBoardStoresZerosThatTheEngineReadsAsDefaults
 TEST_F(SetupDialogs, FloodFillKeepsWhatWasTypedAndChosen) {
     DialogValues v;
     ASSERT_EQ(OpenFloodFillDialog(window, &v), 1);
-    v.texts[kFloodLineField] = "0.012";
-    v.texts[kFloodToLineField] = "0.02";
-    v.texts[kFloodToPadField] = "0.03";
-    v.texts[kFloodHatchGridField] = "0.05";
-    Choose(v, kFloodHotSignalCombo, "GND");
-    Choose(v, kFloodColdSignalCombo, "VCC");
-    Choose(v, kFloodTargetCombo, "L5");
-    SelectLayers(v, kFloodSourceList, {5, 2, 9});
+    v.texts[FLOOD_LINE_FIELD] = "0.012";
+    v.texts[FLOOD_TO_LINE_FIELD] = "0.02";
+    v.texts[FLOOD_TO_PAD_FIELD] = "0.03";
+    v.texts[FLOOD_HATCH_GRID_FIELD] = "0.05";
+    Choose(v, FLOOD_HOT_SIGNAL_COMBO, "GND");
+    Choose(v, FLOOD_COLD_SIGNAL_COMBO, "VCC");
+    Choose(v, LAYER_COMBO, "L5");
+    SelectLayers(v, FLOOD_SOURCE_LIST, {5, 2, 9});
     ASSERT_EQ(StoreFloodFillDialog(window, v), 1);
 
     Cell* record = FindHeaderRecord(head, kHeaderKeyFloodFill);
@@ -97,12 +97,12 @@ TEST_F(SetupDialogs, FloodFillKeepsWhatWasTypedAndChosen) {
     // Opened again, the dialog shows the same choices.
     DialogValues again;
     ASSERT_EQ(OpenFloodFillDialog(window, &again), 1);
-    EXPECT_DOUBLE_EQ(ReadLengthText(window, again.texts[kFloodToPadField].c_str(), kNoUnitCombo, nullptr), 0.03);
-    EXPECT_EQ(SelectedTexts(again, kFloodSourceList), (std::vector<std::string>{"L2", "L5", "L9"}));
-    EXPECT_EQ(again.lists[kFloodTargetCombo].entries[size_t(again.lists[kFloodTargetCombo].selection)].data, 5);
+    EXPECT_DOUBLE_EQ(ReadLengthText(window, again.texts[FLOOD_TO_PAD_FIELD].c_str(), kNoUnitCombo, nullptr), 0.03);
+    EXPECT_EQ(SelectedTexts(again, FLOOD_SOURCE_LIST), (std::vector<std::string>{"L2", "L5", "L9"}));
+    EXPECT_EQ(again.lists[LAYER_COMBO].entries[size_t(again.lists[LAYER_COMBO].selection)].data, 5);
 
     // Choosing fewer layers drops the others.
-    SelectLayers(again, kFloodSourceList, {9});
+    SelectLayers(again, FLOOD_SOURCE_LIST, {9});
     ASSERT_EQ(StoreFloodFillDialog(window, again), 1);
     EXPECT_EQ(Sources(record, kFloodSourceLayer), (std::vector<int>{9}));
 }
@@ -115,19 +115,19 @@ TEST_F(SetupDialogs, TrackIsolationStoresBothSides) {
     DialogValues v;
     ASSERT_EQ(OpenTrackIsolationDialog(window, &v), 1);
     ASSERT_NE(FindHeaderRecord(head, kHeaderKeyBottomIsolation), nullptr);
-    EXPECT_EQ(v.texts[kIsolationPassField], "0");
+    EXPECT_EQ(v.texts[ISOLATION_PASS_FIELD], "0");
 
-    const int b = kIsolationBottomOffset;
-    v.texts[kIsolationPassField] = "2";
-    v.texts[kIsolationToolField] = "0.008";
-    v.texts[kIsolationFloodToolField] = "0.03";
-    v.texts[kIsolationAngleField] = "90";
-    Choose(v, kIsolationSignalCombo, "GND");
-    Choose(v, kIsolationTargetCombo, "L9");
-    SelectLayers(v, kIsolationSourceList, {2, 5});
-    v.texts[kIsolationPassField + b] = "-3";   // a negative count asks for none
-    v.texts[kIsolationAngleField + b] = "405";
-    SelectLayers(v, kIsolationSourceList + b, {9});
+    const int b = ISOLATION_BOTTOM_OFFSET;
+    v.texts[ISOLATION_PASS_FIELD] = "2";
+    v.texts[ISOLATION_TOOL_FIELD] = "0.008";
+    v.texts[ISOLATION_FLOOD_TOOL_FIELD] = "0.03";
+    v.texts[ISOLATION_ANGLE_FIELD] = "90";
+    Choose(v, ISOLATION_SIGNAL_COMBO, "GND");
+    Choose(v, ISOLATION_TARGET_COMBO, "L9");
+    SelectLayers(v, ISOLATION_SOURCE_LIST, {2, 5});
+    v.texts[ISOLATION_PASS_FIELD + b] = "-3";   // a negative count asks for none
+    v.texts[ISOLATION_ANGLE_FIELD + b] = "405";
+    SelectLayers(v, ISOLATION_SOURCE_LIST + b, {9});
     ASSERT_EQ(StoreTrackIsolationDialog(window, v), 1);
 
     Cell* bottom = FindHeaderRecord(head, kHeaderKeyBottomIsolation);
@@ -148,11 +148,11 @@ TEST_F(SetupDialogs, TrackIsolationStoresBothSides) {
 
     DialogValues again;
     ASSERT_EQ(OpenTrackIsolationDialog(window, &again), 1);
-    EXPECT_DOUBLE_EQ(ReadAngleText(again.texts[kIsolationAngleField].c_str(), kNoUnitCombo, nullptr, 0), 90.0 / 360.0)
-        << again.texts[kIsolationAngleField];
-    EXPECT_NE(again.texts[kIsolationAngleField].find("90"), std::string::npos);
-    EXPECT_EQ(SelectedTexts(again, kIsolationSourceList), (std::vector<std::string>{"L2", "L5"}));
-    EXPECT_EQ(SelectedTexts(again, kIsolationSourceList + b), (std::vector<std::string>{"L9"}));
+    EXPECT_DOUBLE_EQ(ReadAngleText(again.texts[ISOLATION_ANGLE_FIELD].c_str(), kNoUnitCombo, nullptr, 0), 90.0 / 360.0)
+        << again.texts[ISOLATION_ANGLE_FIELD];
+    EXPECT_NE(again.texts[ISOLATION_ANGLE_FIELD].find("90"), std::string::npos);
+    EXPECT_EQ(SelectedTexts(again, ISOLATION_SOURCE_LIST), (std::vector<std::string>{"L2", "L5"}));
+    EXPECT_EQ(SelectedTexts(again, ISOLATION_SOURCE_LIST + b), (std::vector<std::string>{"L9"}));
 }
 
 TEST_F(SetupDialogs, NoDocumentOpensNothing) {

@@ -17,6 +17,7 @@
 #include "core/decode.h"
 #include "core/items.h"
 #include "graphic/hittest.h"
+#include "tests/testpaths.h"
 
 namespace {
 
@@ -256,7 +257,7 @@ TEST_F(ContactTest, ALargeFillReadOnceAnswersAsItsCells) {
 // except within a hair of the limit (arcs are measured there as polylines,
 // so a wider hair for them).
 TEST_F(ContactTest, AgreesWithShapelyOnRandomShapes) {
-    std::string script = std::string(QV_TEST_DATA) + "/../nets/contact_oracle.py";
+    std::string script = TestData("/../nets/contact_oracle.py");
     FILE* pipe = popen(("/usr/bin/python3 '" + script + "' 7 100 2>/dev/null").c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string output;

@@ -16,7 +16,7 @@
 
 using namespace netfixture;
 
-namespace {
+namespace crossprobe_test {
 
 uint8_t Marks(const Cell* item) { return item->tag & kItemMarkHighlight; }
 
@@ -273,4 +273,4 @@ TEST_F(CrossProbeTest, IpcdRecords) {
     EXPECT_EQ(CrossProbeIpcdListLine(text, window, 5, 0), 0) << "a comment";
 }
 
-}  // namespace
+}  // namespace crossprobe_test

@@ -20,6 +20,7 @@
 #include "nets/netscanlog.h"
 #include "nets/scanindex.h"
 #include "tests/graphic/graphicdoc.h"
+#include "tests/testpaths.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ std::string NetOf(Cell* item) {
 
 // The board converted to native text (empty when the converter failed).
 std::string ConvertedBoard(const std::string& source) {
-    std::string script = std::string(QV_TEST_DATA) + "/../nets/kicad_to_native.py";
+    std::string script = TestData("/../nets/kicad_to_native.py");
     std::filesystem::path text =
         std::filesystem::temp_directory_path() /
         ("qv-kicad-" + std::to_string(getpid()) + "-" + std::filesystem::path(source).stem().string() + ".txt");

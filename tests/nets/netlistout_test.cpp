@@ -9,7 +9,7 @@
 
 using namespace netfixture;
 
-namespace {
+namespace netlistout_test {
 
 TEST(NetlistNames, OutputNamesAndAutomaticSignalNames) {
     struct Case {
@@ -201,7 +201,6 @@ TEST_P(NetlistJunctionTest, SchematicWireEnds) {
 INSTANTIATE_TEST_SUITE_P(Cases, NetlistJunctionTest, testing::ValuesIn(kJunctionCases),
                          [](const testing::TestParamInfo<JunctionCase>& info) { return std::string(info.param.name); });
 
-}  // namespace
 
 #include <cstdio>
 #include <fstream>
@@ -209,7 +208,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, NetlistJunctionTest, testing::ValuesIn(kJunction
 
 #include "dialogs/posix/commanddialogs_fake.h"
 
-namespace {
 
 TEST_F(NetlistOutTest, CommandWritesTheChosenFile) {
     ResetCommandDialogFake();
@@ -232,4 +230,4 @@ TEST_F(NetlistOutTest, CommandWritesTheChosenFile) {
     ResetCommandDialogFake();
 }
 
-}  // namespace
+}  // namespace netlistout_test

@@ -36,8 +36,9 @@
 #include "tests/render/image_compare.h"
 #include "tests/render/renderdoc.h"
 #include "tests/testfiles.h"
+#include "tests/testpaths.h"
 
-namespace {
+namespace pagewriters_test {
 
 std::string Board(const std::string& flags, double unit = 1, const char* units = kInchUnits) {
     return OutputTestBoard(flags, OutputBoardImages::kNone, unit, units);
@@ -126,7 +127,6 @@ std::string Between(const std::string& text, const std::string& from, const std:
     return text.substr(a + from.size(), b == std::string::npos ? std::string::npos : b - a - from.size());
 }
 
-}  // namespace
 
 TEST_F(PageWriters, PostScriptPageIsTheRegionAtItsScale) {
     // Manual rectangle 4 by 3 inches at Scaling 1: 288 by 216 points.
@@ -206,7 +206,7 @@ TEST_F(PageWriters, ThePdfOfARealBoardIsItsPreview) {
     const std::string source = "/usr/share/kicad/demos/pic_programmer/pic_programmer.kicad_pcb";
     if (!std::filesystem::exists(source)) GTEST_SKIP() << source << " is missing (package kicad-demos)";
     if (!Have("python3") || !Have("gs") || !Have("compare")) GTEST_SKIP() << "python3, gs or ImageMagick is missing";
-    const std::string script = std::string(QV_TEST_DATA) + "/../nets/kicad_to_native.py";
+    const std::string script = TestData("/../nets/kicad_to_native.py");
     ASSERT_EQ(imagetest::RunCommand("python3 '" + script + "' '" + source + "' '" + Path("converted.txt") + "'", nullptr), 0);
     std::string text = testfiles::ReadWholeFile(Path("converted.txt"));
     // Every layer printed, the silk in black, the copper in red and blue;
@@ -494,3 +494,5 @@ TEST_F(PageWriters, APrinterStepThatFailsAbortsTheJobWithTheSystemsMessage) {
         }
     }
 }
+
+}  // namespace pagewriters_test

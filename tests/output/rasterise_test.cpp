@@ -29,7 +29,7 @@
 #include "tests/render/renderdoc.h"
 #include "tests/testfiles.h"
 
-namespace {
+namespace rasterise_test {
 
 bool Have(const char* program) { return imagetest::RunCommand(std::string("command -v ") + program, nullptr) == 0; }
 
@@ -102,7 +102,6 @@ int CountColour(const std::vector<uint32_t>& image, uint32_t colour) {
     return n;
 }
 
-}  // namespace
 
 TEST_F(OutputRasters, BandsOfAnyHeightGiveTheSameImage) {
     EditingWindow* w = OpenBoard("0,0,24,1", 100, "0,0;4,3", OutputBoardImages::kGreyAndColour);
@@ -506,3 +505,5 @@ TEST_F(OutputRasters, ThePreviewOfAFileFitsTheBoxAtTheFilesScale) {
     ResetFakePrinter();
     EXPECT_TRUE(RenderDrawingToDib(inch, 800, 600, 0x00180000, 0, 0, 4, 3, 1, 0xFFFFFF, -1).empty());
 }
+
+}  // namespace rasterise_test

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace {
+namespace gradient_test {
 
 PixelBuffer* Grey(int columns, int rows, double (*value)(int, int)) {
     PixelBuffer* b = NewPixelBuffer(columns, rows, 1, -32);
@@ -18,7 +18,6 @@ PixelBuffer* Grey(int columns, int rows, double (*value)(int, int)) {
 
 float At(const PixelBuffer* b, int c, int r) { return reinterpret_cast<const float*>(b->rowTable[r])[c]; }
 
-}  // namespace
 
 TEST(RemoveGradient, TakesOutAPlaneThroughTheCorners) {
     // 1000 x 1000: box side 38, threshold 144. A slope of 0.5 per column
@@ -146,3 +145,5 @@ TEST(BuildProfileView, BarsRiseByBrightness) {
     EXPECT_EQ(grey->state, 0);
     FreePixelBuffer(grey);
 }
+
+}  // namespace gradient_test

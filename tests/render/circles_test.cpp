@@ -20,7 +20,7 @@
 #include "tests/render/image_compare.h"
 #include "tests/render/painter_fixture.h"
 
-namespace {
+namespace circles_test {
 
 constexpr ScreenRect kDesktop = {-50, -40, 150, 110};   // 200 x 150
 constexpr PixelRect kWholeBuffer = {-50, -40, 149, 109};
@@ -87,7 +87,6 @@ std::vector<int> Spans(int32_t r) {
     return std::vector<int>(p, p + (r < 1 ? 2 : r + 1));
 }
 
-}  // namespace
 
 // ---- Circle spans
 
@@ -620,3 +619,5 @@ TEST_F(CirclesTest, GoldenCircles) {
     RasterArc(XorColour, 30, 60, 60, 0x4000, 0x4000);
     EXPECT_TRUE(MatchesGolden("circles", BackBufferPixels, 64, 64, 64));
 }
+
+}  // namespace circles_test

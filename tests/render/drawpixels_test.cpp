@@ -25,7 +25,7 @@
 #include "tests/render/image_compare.h"
 #include "tests/render/painter_fixture.h"
 
-namespace {
+namespace drawpixels_test {
 
 using namespace testitems;
 
@@ -616,4 +616,4 @@ TEST_F(PixelPaintTest, GoldenEveryTypeAtSmallAndLargeZooms) {
     EXPECT_TRUE(MatchesGolden("pixel_types", BackBufferPixels, kWidth, kHeight, kWidth));
 }
 
-}  // namespace
+}  // namespace drawpixels_test

@@ -25,7 +25,7 @@
 #include "tests/render/image_compare.h"
 #include "tests/render/painter_fixture.h"
 
-namespace {
+namespace drawtexts_test {
 
 using namespace testitems;
 
@@ -461,4 +461,4 @@ TEST_F(TextPaintTest, GoldenTexts) {
     EXPECT_TRUE(MatchesGolden("drawtexts", BackBufferPixels, kWidth, kHeight, kWidth));
 }
 
-}  // namespace
+}  // namespace drawtexts_test

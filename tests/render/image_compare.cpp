@@ -1,6 +1,7 @@
 // PNG writing and reading for the golden-image comparison, through libpng's
 // simplified interface, 8-bit RGB in both directions.
 #include "tests/render/image_compare.h"
+#include "tests/testpaths.h"
 
 #include <png.h>
 
@@ -11,7 +12,7 @@
 namespace {
 
 std::string GoldenPath(const std::string& name, const char* suffix) {
-    return std::string(QV_TEST_DATA) + "/../golden/render/" + name + suffix;
+    return TestData("/../golden/render/") + name + suffix;
 }
 
 bool ReadRasterPng(const std::string& path, std::vector<uint32_t>* pixels, int* width, int* height) {

@@ -18,7 +18,7 @@
 #include "tests/render/image_compare.h"
 #include "tests/render/painter_fixture.h"
 
-namespace {
+namespace raster_test {
 
 // The back buffer: 200 x 150 pixels whose top-left is at (-40, -30), so that
 // screen coordinates and buffer positions differ.
@@ -71,7 +71,6 @@ const Line kLines[] = {
     {"point", 60, 60, 60, 60},      {"leaving", 30, 100, 300, 400},
 };
 
-}  // namespace
 
 // ---- Tables
 
@@ -507,3 +506,5 @@ TEST_F(RasterTest, GoldenLines) {
     RasterPixel(0xFF0000, 62, 62);
     EXPECT_TRUE(MatchesGolden("lines", BackBufferPixels, 64, 64, 64));
 }
+
+}  // namespace raster_test

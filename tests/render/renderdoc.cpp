@@ -14,6 +14,7 @@
 #include "render/repaint.h"
 #include "render/strokefont.h"
 #include "tests/render/image_compare.h"
+#include "tests/testpaths.h"
 
 EditingWindow* NewDocumentWindow(int editorKind) {
     EditingWindow* window = NewEditingWindowRecord(editorKind, 0);
@@ -60,7 +61,7 @@ void FreeDocumentWindow(EditingWindow* window) {
     FreeEditingWindowRecord(window);
 }
 
-std::string NativeDataPath(const char* name) { return std::string(QV_TEST_DATA) + "/native/" + name; }
+std::string NativeDataPath(const char* name) { return TestData("/native/") + name; }
 
 int RenderDocument(EditingWindow* window, const RenderView& view, RenderedImage* image) {
     ResetScreenDeviceFake();

@@ -13,6 +13,7 @@
 #include "graphic/view.h"
 #include "platform/resource.h"
 #include "shell/resourcetext.h"
+#include "tests/testpaths.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ const BuiltIn kBuiltIns[] = {
 };
 
 TEST(BuiltInLibraries, TitlesKindsCountsAndEveryComponentGenerates) {
-    SetResourceScript(QV_TEST_DATA "/../../resources/quorvanta.rc", QV_TEST_DATA "/../..");
+    SetResourceScript(TestData("/../../resources/quorvanta.rc").c_str(), TestData("/../..").c_str());
     for (const BuiltIn& b : kBuiltIns) {
         Cell* library = CreateDataFile(nullptr, nullptr, 0);
         Cell* doc = CreateDataFile(nullptr, nullptr, (b.pcb ? 2u : 3u) << 16);

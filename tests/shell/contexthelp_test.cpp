@@ -10,6 +10,7 @@
 #include "core/datafile.h"
 #include "platform/resource.h"
 #include "shell/resourcetext.h"
+#include "tests/testpaths.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ TEST_F(HelpList, WhatTheHoverTipAndTheTooltipShow) {
 // The shipped help explains the buttons every dialog has, whatever its
 // caption, in the hover tip and in a dialog's own tooltips.
 TEST(ShippedHelp, EscapeAndConfirmHaveTheirTextInEveryDialog) {
-    SetResourceScript(QV_TEST_DATA "/../../resources/quorvanta.rc", QV_TEST_DATA "/../..");
+    SetResourceScript(TestData("/../../resources/quorvanta.rc").c_str(), TestData("/../..").c_str());
     ASSERT_GT(LoadContextHelp(), 0);
     struct Case {
         const char* name;

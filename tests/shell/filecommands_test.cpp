@@ -4,6 +4,7 @@
 // number, and the recent lists are pushed, capped and purged.
 #include "shell/filecommands.h"
 #include "shell/framecommands.h"
+#include "shell/keystrokemacro.h"
 #include "shell/recentlists.h"
 
 #include <gtest/gtest.h>
@@ -42,12 +43,13 @@
 #include "text/textsearch.h"
 #include "tests/shell/window_list.h"
 #include "tests/testfiles.h"
+#include "tests/testpaths.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kResources = std::string(QV_TEST_DATA) + "/../../resources/";
+const std::string kResources = TestData("/../../resources/");
 
 // name and value of every "#define CMD_..." line of the command-code file
 std::map<std::string, uint32_t> ReadCommandCodes() {
@@ -157,6 +159,9 @@ protected:
         BackupFolder = (folder / "Backup").string();
         AutosaveFolder = (folder / "AutoSave").string();
         TimerTicks = 100;
+        // Typing records differently while a key macro replays; a replay an
+        // earlier test started never ends without the program's timer.
+        ClearKeystrokeMacro(&KeystrokeMacros.functionKeys);
         window = CreateEditingWindow(NewEditingWindowRecord(1, 0), nullptr);
         ASSERT_NE(window, nullptr);
     }

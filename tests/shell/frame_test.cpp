@@ -43,6 +43,7 @@
 #include "shell/statuspanes.h"
 #include "shell/worker.h"
 #include "tests/shell/window_list.h"
+#include "tests/testpaths.h"
 
 namespace fs = std::filesystem;
 
@@ -63,7 +64,7 @@ bool SameRect(const ScreenRect& a, const ScreenRect& b) {
 // and a title of its own, and a menu bar and icon the resource script
 // defines (resource names are compared as Windows does, case aside).
 TEST(FrameKinds, EveryKindHasItsOwnViewAndTitleAndResourcesThatExist) {
-    const std::string resources = std::string(QV_TEST_DATA) + "/../../resources/";
+    const std::string resources = TestData("/../../resources/");
     auto namesOf = [&](const char* file, const char* type) {
         std::set<std::string> names;
         std::ifstream in(resources + file);

@@ -32,6 +32,7 @@
 #include "shell/trayicon.h"
 #include "tests/shell/window_list.h"
 #include "tests/testfiles.h"
+#include "tests/testpaths.h"
 #include "text/textpaint.h"
 
 namespace fs = std::filesystem;
@@ -57,7 +58,7 @@ protected:
         ClearSettingsList();
         ASSERT_NO_FATAL_FAILURE(TempFolderTest::SetUp());
         SetProgramPathStem((folder.string() + "/Quorvanta.exe").c_str());
-        SetResourceScript(QV_TEST_DATA "/../../resources/quorvanta.rc", QV_TEST_DATA "/../..");
+        SetResourceScript(TestData("/../../resources/quorvanta.rc").c_str(), TestData("/../..").c_str());
         ResetOptionSettings();
         ProgramCommandLine = "\"C:\\qv.exe\"";
         TrayIconShown = 0;

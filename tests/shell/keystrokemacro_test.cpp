@@ -36,10 +36,13 @@ protected:
         LoadSoundResources();   // as after the ninth tick
         savedOptions = OptionFlags;
         OptionFlags = kDefaultOptionFlags;
+        // A replay of either macro left by an earlier test would answer F11.
         ClearKeystrokeMacro(&KeystrokeMacros.recorded);
+        ClearKeystrokeMacro(&KeystrokeMacros.functionKeys);
     }
     void TearDown() override {
         ClearKeystrokeMacro(&KeystrokeMacros.recorded);
+        ClearKeystrokeMacro(&KeystrokeMacros.functionKeys);
         OptionFlags = savedOptions;
         ResetWindowSystemFake();
         ResetSoundFake();

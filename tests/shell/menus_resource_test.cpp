@@ -17,10 +17,11 @@
 #include "shell/framecommands.h"
 #include "shell/menustate.h"
 #include "resources/pinmenus.rh"
+#include "tests/testpaths.h"
 
 namespace {
 
-const std::string kResources = std::string(QV_TEST_DATA) + "/../../resources/";
+const std::string kResources = TestData("/../../resources/");
 
 std::vector<std::string> ReadLines(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -326,7 +326,10 @@ TEST_F(MoonRunTest, ARunWhoseWindowRepaintsMeanwhileMakesTheSameOutputs) {
         while (std::chrono::steady_clock::now() < until) {
             ServeMoonSequence(&run);
             if (repainted) view.Repaint(), repaints++;
-            else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            // A window repaints when asked, not back to back: a loop that
+            // takes the screen again at once can keep the worker from it
+            // for a minute on a busy machine.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
             const uint32_t flag = MoonRunFlag(window);
             started = started || flag == kMoonRunRunning;
             if (started && flag == kMoonRunIdle) break;

@@ -30,6 +30,7 @@
 #include "render/strokefont.h"
 #include "shell/startup.h"
 #include "tests/testfiles.h"
+#include "tests/testpaths.h"
 
 namespace fs = std::filesystem;
 
@@ -64,7 +65,7 @@ std::vector<std::string> ParseHelp(const std::string& source) {
 }
 
 void UseSourceResources() {
-    SetResourceScript(QV_TEST_DATA "/../../resources/quorvanta.rc", QV_TEST_DATA "/../..");
+    SetResourceScript(TestData("/../../resources/quorvanta.rc").c_str(), TestData("/../..").c_str());
 }
 
 // A program folder of its own for each test.
@@ -76,6 +77,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(TempFolderTest::SetUp());
         SetProgramPathStem((folder / "Quorvanta.exe").string().c_str());
         UseSourceResources();
+        ReleaseCellTree(&ContextHelpList);   // what an earlier test loaded
     }
     void TearDown() override {
         ReleaseCellTree(&ContextHelpList);

@@ -35,7 +35,7 @@
 #include "tests/format/textdocument_support.h"
 #include "tests/testfiles.h"
 
-namespace {
+namespace savefile_test {
 
 using namespace textdoc;
 using Lines = std::vector<std::string>;
@@ -417,4 +417,4 @@ TEST_F(SaveTest, TheLockIsTakenAgainAfterTheSave) {
     EXPECT_EQ(stamp->a.u | stamp->b.u << 32, GetFileWriteTime(path.c_str()));
 }
 
-}  // namespace
+}  // namespace savefile_test

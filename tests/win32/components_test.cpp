@@ -359,22 +359,22 @@ TEST(Win32Components, LibraryManagerIsDisabledUnderTheUnreadableLibraryBox) {
     LibraryFolder library("qvlibmissing\\");
     ParseNativeRecord(head, head, "Library:: Name:Missing.lib", 0, 0, 1, 1);
 
-    static HWND dialog, seenBox;
-    static int boxes;
+    static HWND dialog;
+    static int boxes, ticks;
     static bool dialogEnabledUnderBox;
-    dialog = seenBox = nullptr;
-    boxes = 0;
+    dialog = nullptr;
+    boxes = ticks = 0;
     dialogEnabledUnderBox = true;
     std::string group;
     DriveDialogWhenUp("Library Management", [&](HWND d) {
         dialog = d;
         SetTimer(nullptr, 0, 200, [](HWND, UINT, UINT_PTR id, DWORD) {
-            // Looked at on the tick after the box first shows: the box can
-            // be found before its modal loop has disabled its owner.
+            // The box can be found before its modal loop has disabled its
+            // owner, and on a busy machine a tick or two later: its owner
+            // is given five seconds to turn disabled.
             HWND box = FindWindowA("#32770", "Quorvanta");
-            const bool settled = box && box == seenBox;
-            seenBox = box;
-            if (!settled) return;
+            if (!box) return;
+            if (IsWindowEnabled(dialog) && ++ticks < 25) return;
             KillTimer(nullptr, id);
             boxes++;
             dialogEnabledUnderBox = IsWindowEnabled(dialog) != FALSE;

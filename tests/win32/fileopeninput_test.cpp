@@ -2,10 +2,11 @@
 // the system's queue): the Confirm button shows its whole label and opens
 // the file at the first click; a click selects one row and previews the
 // picture in it, a BMP and a JPEG alike; a click into the preview zooms it
-// ("Click to Zoom"); a folder typed into the
-// folder box is entered at Enter, not while it is typed, and the list and
-// the title name the same folder; a double click on a folder enters it and
-// opens nothing. Screenshots of each step go to the test output folder.
+// ("Click to Zoom"); a folder typed into the folder box is entered at
+// Enter, not while it is typed, also while the box's list is dropped down,
+// and the list and the title name the same folder; a double click on a
+// folder enters it and opens nothing. Screenshots of each step go to the
+// test output folder.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -238,12 +239,13 @@ void CALLBACK DrivePicture(HWND, UINT, UINT_PTR, DWORD) {
 std::string TitleBeforeTyping;
 
 // The second dialog: a folder typed, entered at Enter; Up Dir; a double
-// click on the folder; Escape.
+// click on the folder; a folder typed while the box's list is dropped down,
+// entered at Enter; Escape.
 void CALLBACK DriveFolders(HWND, UINT, UINT_PTR, DWORD) {
     HWND dialog = OpenDialog();
     if (Finished(dialog)) return;
     if (!dialog) {
-        if (Step < 11) Fail("the dialog closed at step " + std::to_string(Step));
+        if (Step < 15) Fail("the dialog closed at step " + std::to_string(Step));
         Done = true;
         return;
     }
@@ -288,11 +290,30 @@ void CALLBACK DriveFolders(HWND, UINT, UINT_PTR, DWORD) {
     case 8:
     case 9:
         break;
-    case 10:
+    case 10: {
         Shot(dialog, "fileopen-input-6-double-click.png");
         if (Text(dialog) != FolderPath("a_folder")) Fail("the double click did not enter the folder: " + Text(dialog));
         if (RowOf(list, "inner.txt") < 0) Fail("the list does not show the folder entered by the double click");
         if (SelectedNames(list).size() > 1) Fail("a double click selected several rows");
+        RECT box;   // the box's arrow drops its list of files opened before
+        GetWindowRect(combo, &box);
+        SendClickAt(box.right - GetSystemMetrics(SM_CXVSCROLL) / 2, (box.top + box.bottom) / 2);
+        break;
+    }
+    case 11:
+        if (!SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0)) Fail("the folder box's list did not drop down");
+        SendMessageA(combo, CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
+        SendText(FolderPath("e_folder"));
+        break;
+    case 12:
+        break;   // the keys are typed
+    case 13:
+        SendKey(VK_RETURN);   // closes the list and enters the folder at once
+        break;
+    case 14:
+        Shot(dialog, "fileopen-input-7-entered-from-list.png");
+        if (Text(dialog) != FolderPath("e_folder")) Fail("Enter in the dropped list did not enter the folder: " + Text(dialog));
+        if (RowOf(list, "e_inner.txt") < 0) Fail("the list does not show the folder typed over the dropped list");
         SendClickOn(GetDlgItem(dialog, kEscape));
         break;
     default:
@@ -350,7 +371,8 @@ TEST(FileOpenWithRealInput, PictureFolderAndButtonsAnswerTheFirstClick) {
     if (Folder.back() == '\\') Folder.pop_back();
     CreateDirectoryA(Folder.c_str(), nullptr);
     CreateDirectoryA(FolderPath("a_folder").c_str(), nullptr);
-    for (const char* name : {"a_folder\\inner.txt", "c_text.txt"}) {
+    CreateDirectoryA(FolderPath("e_folder").c_str(), nullptr);
+    for (const char* name : {"a_folder\\inner.txt", "c_text.txt", "e_folder\\e_inner.txt"}) {
         FILE* out = std::fopen(FolderPath(name).c_str(), "wb");
         ASSERT_NE(out, nullptr);
         std::fputs("some text\r\n", out);
@@ -398,8 +420,10 @@ TEST(FileOpenWithRealInput, PictureFolderAndButtonsAnswerTheFirstClick) {
 
     CloseAllWindows();
     SetCurrentDirectoryA(folder);
-    for (const char* name : {"a_folder\\inner.txt", "c_text.txt", "b_picture.bmp", "d_picture.jpg"})
+    for (const char* name :
+         {"a_folder\\inner.txt", "c_text.txt", "b_picture.bmp", "d_picture.jpg", "e_folder\\e_inner.txt"})
         DeleteFileA(FolderPath(name).c_str());
     RemoveDirectoryA(FolderPath("a_folder").c_str());
+    RemoveDirectoryA(FolderPath("e_folder").c_str());
     RemoveDirectoryA(Folder.c_str());
 }

@@ -1,14 +1,15 @@
 // File > Gerber Out and File > Save Pixel Image as a user meets them under
 // Wine, reached through the menu bar with real clicks and keys: the Gerber
-// Output dialog comes up, Confirm writes the board's layer files beside it,
-// Apply stores without closing and Escape keeps what Apply stored, added
-// tabs take their places and Delete removes the chosen one; with a
-// report's log window open the command says why it cannot run, in a box
-// whose sentences the system wraps; a document with three pictures asks
-// "Select Image" first, where Escape saves nothing and a chosen picture is
-// the one saved. When QV_GERBER_OUT names a folder (tests/win32/gerber-to-
-// gerbv sets it) the layer files and the program's own 300-dpi picture of
-// each layer are left there for gerbv to compare.
+// Output dialog comes up with every option label of its Board tab whole,
+// Confirm writes the board's layer files beside it, Apply stores without
+// closing and Escape keeps what Apply stored, added tabs take their places
+// and Delete removes the chosen one; with a report's log window open the
+// command says why it cannot run, in a box whose sentences the system
+// wraps; a document with three pictures asks "Select Image" first, where
+// Escape saves nothing and a chosen picture is the one saved. When
+// QV_GERBER_OUT names a folder (tests/win32/gerber-to-gerbv sets it) the
+// layer files and the program's own 300-dpi picture of each layer are left
+// there for gerbv to compare.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -102,6 +103,20 @@ void ClickTab(HWND dialog, int tabControl, int tab) {
     SendClickAt((item.left + item.right) / 2, (item.top + item.bottom) / 2);
 }
 
+// The shown radio buttons and check boxes whose label the button cuts, one
+// line each.
+std::string CutOffButtons(HWND dialog) {
+    std::string cut;
+    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        const LONG type = LONG(GetWindowLongPtrA(c, GWL_STYLE)) & BS_TYPEMASK;
+        if (ClassOf(c) != "Button" || !IsWindowVisible(c) || (type != BS_AUTORADIOBUTTON && type != BS_AUTOCHECKBOX))
+            continue;
+        const std::string where = WhereCutOff(dialog, GetDlgCtrlID(c));
+        if (!where.empty()) cut += where + "\n";
+    }
+    return cut;
+}
+
 std::string ReadWhole(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -164,8 +179,11 @@ TEST(Win32GerberOut, FromTheMenuConfirmWritesTheLayerFiles) {
     const std::string stem = Stem(TempFilePath("qv-gerber-plot.pcb"));
     std::vector<std::string> tabs;
     bool stampTicked = false, inches = false;
+    std::string cutOff;
     StartScript({MenuKey('g'), WhenDialogUp("Gerber Output", [&](HWND dialog) {
                      tabs = TabTexts(GetDlgItem(dialog, GERBER_TABS));
+                     cutOff = CutOffButtons(dialog);   // on the Board tab, which it opens on
+                     EXPECT_EQ(WriteFramePng(dialog, TestOutputFolder() + "dialog-gerber-board.png"), 1);
                      stampTicked = IsDlgButtonChecked(dialog, GERBER_STAMP) == BST_CHECKED;
                      inches = IsDlgButtonChecked(dialog, GERBER_INCHES) == BST_CHECKED;
                      ClickTab(dialog, GERBER_TABS, 4);   // Copper, to be seen in the picture
@@ -179,6 +197,7 @@ TEST(Win32GerberOut, FromTheMenuConfirmWritesTheLayerFiles) {
     EXPECT_EQ(tabs, (std::vector<std::string>{"Board", "Paste", "Silk", "Mask", "Copper"}));
     EXPECT_TRUE(stampTicked);
     EXPECT_TRUE(inches);
+    EXPECT_EQ(cutOff, "") << "option labels cut at their right edge";
     PumpUntil([&] { return Exists(stem + ".DRL"); }, 5000);
     for (const char* suffix : kSuffixes) {
         const std::string text = ReadWhole(stem + "." + suffix);

@@ -38,6 +38,7 @@
 #include "shell/quicklaunch.h"
 #include "shell/win32/frame.h"
 #include "shell/win32/quicklaunch.h"
+#include "tests/testpaths.h"
 #include "tests/win32/window_helpers.h"
 
 namespace {
@@ -99,7 +100,7 @@ std::string DocumentText(EditingWindow* window) {
 
 std::string CopyOfBoard() {
     std::string path = TempFilePath("qv-graphicwindow-board.pcb");
-    CopyFileA((std::string(QV_TEST_DATA) + "\\native\\every_kind.txt").c_str(), path.c_str(), FALSE);
+    CopyFileA(TestData("\\native\\every_kind.txt").c_str(), path.c_str(), FALSE);
     return path;
 }
 

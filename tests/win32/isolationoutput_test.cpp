@@ -141,29 +141,6 @@ TEST(Win32IsolationOutput, DialogRefusesAForeignNameThenWritesTheTopFile) {
 
 namespace {
 
-// The control's text, as the dialog's font draws it, fits in the control
-// beside its box, and the control lies inside the dialog.
-std::string WhereCutOff(HWND dialog, int id) {
-    HWND control = GetDlgItem(dialog, id);
-    RECT r, client;
-    GetWindowRect(control, &r);
-    GetClientRect(dialog, &client);
-    MapWindowPoints(dialog, nullptr, reinterpret_cast<POINT*>(&client), 2);
-    char text[128] = {};
-    GetWindowTextA(control, text, sizeof text);
-    HDC dc = GetDC(control);
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(control, WM_GETFONT, 0, 0)));
-    SIZE size = {};
-    GetTextExtentPoint32A(dc, text, int(strlen(text)), &size);
-    SelectObject(dc, old);
-    ReleaseDC(control, dc);
-    const int box = GetSystemMetrics(SM_CXMENUCHECK) + 4;
-    if (r.right > client.right) return std::string(text) + " reaches past the dialog's edge";
-    if (box + size.cx > r.right - r.left)
-        return std::string(text) + ": " + std::to_string(box + size.cx) + " pixels in " + std::to_string(r.right - r.left);
-    return "";
-}
-
 std::string Text(HWND window, int id) {
     char text[1024] = {};
     GetDlgItemTextA(window, id, text, sizeof text);

@@ -21,6 +21,7 @@
 #include "resources/commandcodes.rh"
 #include "shell/openclose.h"
 #include "tests/testfiles.h"
+#include "tests/testpaths.h"
 #include "tests/win32/window_helpers.h"
 
 namespace {
@@ -70,7 +71,7 @@ TEST(Win32NetImage, TheHighlightedNetsPictureFromTheNetMenu) {
     const std::string folder = TempFilePath("qv-netimage");
     CreateDirectoryA(folder.c_str(), nullptr);
     const std::string board = folder + "\\board.pcb", picture = folder + "\\GND.bmp";
-    ASSERT_TRUE(CopyFileA((std::string(QV_TEST_DATA) + "\\native\\every_kind.txt").c_str(), board.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(TestData("\\native\\every_kind.txt").c_str(), board.c_str(), FALSE));
     WriteNetPicture(picture);
     EditingWindow* window = OpenQueuedFileWindow(board);
     ASSERT_NE(window, nullptr);

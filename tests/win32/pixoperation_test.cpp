@@ -512,6 +512,8 @@ TEST(Win32ImageProcessing, EachEditingTabShowsItsControlsAndAnswersThem) {
     EXPECT_EQ(FieldText(dialog, 6513), "7");
     EXPECT_EQ(SendDlgItemMessageA(dialog, 6512, TBM_GETPOS, 0, 0), 7);
     shot("cloning");
+    SetDlgItemTextA(dialog, 6513, "12");
+    EXPECT_EQ(SendDlgItemMessageA(dialog, 6512, TBM_GETPOS, 0, 0), 12) << "the radius knob follows its edit";
 
     // Colors: "Activate" enables the red, green and blue rows.
     ChooseTab(dialog, 4);
@@ -522,6 +524,13 @@ TEST(Win32ImageProcessing, EachEditingTabShowsItsControlsAndAnswersThem) {
     for (int bar : {6613, 6615, 6623, 6625, 6633, 6635, 6652, 6662, 6672})
         EXPECT_NEAR(ThumbPlace(dialog, bar), 0.5, 0.05) << "the 0 of -50..50 stands in the middle, bar " << bar;
     shot("colors");
+    SetDlgItemTextA(dialog, 6614, "20");
+    EXPECT_EQ(SendDlgItemMessageA(dialog, 6613, TBM_GETPOS, 0, 0), 20) << "the red offset's knob follows its edit";
+    PressButton(dialog, 6641);
+    EXPECT_FALSE(IsDlgButtonChecked(dialog, 6601)) << "one adjustment at a time";
+    EXPECT_EQ(FieldText(dialog, 6614), "0") << "choosing the other adjustment zeroes the edits";
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, 6652)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 6613)));
 
     // Editor: the tolerance spin steps its edit.
     ChooseTab(dialog, 5);

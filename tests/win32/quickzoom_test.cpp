@@ -21,13 +21,14 @@
 #include "resources/commandcodes.rh"
 #include "shell/openclose.h"
 #include "tests/testfiles.h"
+#include "tests/testpaths.h"
 #include "tests/win32/window_helpers.h"
 
 namespace {
 
 std::string CopyOfBoard() {
     std::string path = TempFilePath("qv-quickzoom-board.pcb");
-    CopyFileA((std::string(QV_TEST_DATA) + "\\native\\every_kind.txt").c_str(), path.c_str(), FALSE);
+    CopyFileA(TestData("\\native\\every_kind.txt").c_str(), path.c_str(), FALSE);
     return path;
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/testpaths.h"
 #include "tests/win32/window_helpers.h"
 
 namespace realinput {
@@ -170,7 +171,7 @@ inline std::string ConvertKicadDemo(const std::string& demo, const std::string& 
                                     const std::string& extraLayers = "") {
     const std::string source = "/usr/share/kicad/demos/" + demo;
     if (GetFileAttributesA(WinePath(source).c_str()) == INVALID_FILE_ATTRIBUTES) return "";
-    std::string data = QV_TEST_DATA;   // "Z:" and the host path
+    std::string data = TestData();   // "Z:" and the host path
     std::string script = data.substr(2) + "/../nets/kicad_to_native.py";
     std::string host = HostTempPath(name);
     DeleteFileA(WinePath(host).c_str());

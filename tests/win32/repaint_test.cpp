@@ -23,6 +23,7 @@
 #include "shell/win32/initialise.h"
 #include "shell/win32/quicklaunch.h"
 #include "tests/shell/window_list.h"
+#include "tests/testpaths.h"
 #include "tests/win32/window_helpers.h"
 
 namespace {
@@ -68,7 +69,7 @@ std::vector<uint32_t> ClientPixels(HWND frame, RECT* client) {
 
 TEST_F(Repaint, AWindowEnlargedTwiceShowsWhatAFullRepaintShows) {
     std::string document = TempFilePath("qv-repaint.pcb");
-    ASSERT_TRUE(CopyFileA(QV_TEST_DATA "/native/every_kind.txt", document.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(TestData("/native/every_kind.txt").c_str(), document.c_str(), FALSE));
     struct Case {
         const char* name;   // also the screenshots' name
         bool withDocument;
@@ -123,7 +124,7 @@ TEST_F(Repaint, AWindowEnlargedTwiceShowsWhatAFullRepaintShows) {
 // draws, whatever the count of threads.
 TEST_F(Repaint, BandsOnThreadsShowWhatOneThreadShows) {
     std::string document = TempFilePath("qv-repaint-bands.pcb");
-    ASSERT_TRUE(CopyFileA(QV_TEST_DATA "/native/every_kind.txt", document.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(TestData("/native/every_kind.txt").c_str(), document.c_str(), FALSE));
     EditingWindow* window = OpenAt({20, 20, 660, 500}, document);
     ASSERT_NE(window, nullptr);
     ASSERT_NE(window->ActiveDataFile, nullptr);
@@ -154,7 +155,7 @@ TEST_F(Repaint, BandsOnThreadsShowWhatOneThreadShows) {
 
 TEST_F(Repaint, AtTheDefaultSizeTheStatusBarHoldsItsTextsInTheStatusFont) {
     std::string document = TempFilePath("qv-status.pcb");
-    ASSERT_TRUE(CopyFileA(QV_TEST_DATA "/native/every_kind.txt", document.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(TestData("/native/every_kind.txt").c_str(), document.c_str(), FALSE));
     ScreenRect monitor = MonitorTable.count > 0 ? MonitorTable.entries[0].rect
                                                 : ScreenRect{0, 0, GetSystemMetrics(SM_CXSCREEN),
                                                              GetSystemMetrics(SM_CYSCREEN)};

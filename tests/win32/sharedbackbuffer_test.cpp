@@ -21,6 +21,7 @@
 #include "shell/statuspanes.h"
 #include "shell/win32/quicklaunch.h"
 #include "tests/shell/window_list.h"
+#include "tests/testpaths.h"
 #include "tests/win32/window_helpers.h"
 
 namespace {
@@ -114,7 +115,7 @@ TEST(SharedBackBuffer, AShrunkBoardShowsNothingOfAnotherWindowsPhoto) {
     OptionFlags = kDefaultOptionFlags;
     std::string photo = TempFilePath("qv-shared-photo.bmp"), board = TempFilePath("qv-shared-board.pcb");
     WritePhoto(photo);
-    ASSERT_TRUE(CopyFileA(QV_TEST_DATA "/native/every_kind.txt", board.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(TestData("/native/every_kind.txt").c_str(), board.c_str(), FALSE));
     const RECT place = {20, 20, 680, 520};
     struct Case {
         const char* name;   // also the screenshot's
@@ -175,7 +176,7 @@ TEST(SharedBackBuffer, AViewShowsItsNewPictureWhereAClosedWindowCoveredIt) {
     OptionFlags = kDefaultOptionFlags;
     std::string photo = TempFilePath("qv-uncover-photo.bmp"), board = TempFilePath("qv-uncover-board.pcb");
     WritePhoto(photo);
-    ASSERT_TRUE(CopyFileA(QV_TEST_DATA "/native/every_kind.txt", board.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(TestData("/native/every_kind.txt").c_str(), board.c_str(), FALSE));
     EditingWindow* window = OpenAt(2, {20, 20, 680, 520}, board);
     ASSERT_NE(window, nullptr);
     ASSERT_NE(window->ActiveDataFile, nullptr);

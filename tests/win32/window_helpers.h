@@ -28,6 +28,7 @@
 #include "shell/openclose.h"
 #include "shell/optionsettings.h"
 #include "shell/win32/quicklaunch.h"
+#include "tests/testpaths.h"
 
 // Dispatches this thread's messages every 10 ms until done() answers true or
 // the time is up; answers what done() answers last.
@@ -256,6 +257,29 @@ inline std::string ClassOf(HWND window) {
     return name;
 }
 
+// The control's text, as the dialog's font draws it, fits in the control
+// beside its box, and the control lies inside the dialog.
+inline std::string WhereCutOff(HWND dialog, int id) {
+    HWND control = GetDlgItem(dialog, id);
+    RECT r, client;
+    GetWindowRect(control, &r);
+    GetClientRect(dialog, &client);
+    MapWindowPoints(dialog, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    char text[128] = {};
+    GetWindowTextA(control, text, sizeof text);
+    HDC dc = GetDC(control);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(control, WM_GETFONT, 0, 0)));
+    SIZE size = {};
+    GetTextExtentPoint32A(dc, text, int(lstrlenA(text)), &size);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    const int box = GetSystemMetrics(SM_CXMENUCHECK) + 4;
+    if (r.right > client.right) return std::string(text) + " reaches past the dialog's edge";
+    if (box + size.cx > r.right - r.left)
+        return std::string(text) + ": " + std::to_string(box + size.cx) + " pixels in " + std::to_string(r.right - r.left);
+    return "";
+}
+
 // The texts of a tab control's tabs, left to right.
 inline std::vector<std::string> TabTexts(HWND bar) {
     std::vector<std::string> texts;
@@ -407,8 +431,8 @@ inline int WriteFramePng(HWND frame, const std::string& path) {
 // The folder where the Windows tests leave the screenshots a person looks
 // at, made when missing; with a trailing slash.
 inline std::string TestOutputFolder() {
-    CreateDirectoryA(QV_TEST_OUTPUT, nullptr);
-    return QV_TEST_OUTPUT "/";
+    CreateDirectoryA(TestOutput().c_str(), nullptr);
+    return TestOutput() + "/";
 }
 
 // The path of a file of that name in the system's temporary folder.

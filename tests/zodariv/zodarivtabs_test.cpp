@@ -54,6 +54,12 @@ protected:
         C().typed.insert(id);
         Command(id, kNoticeChanged);
     }
+    // Typing into a Colors edit: the text into its field of the tab's record.
+    void TypeColour(std::string& field, int id, const std::string& text) {
+        field = text;
+        C().typed.insert(id);
+        Command(id, kNoticeChanged);
+    }
     void Scroll(int id, int position) { ZodArivTabScroll(s.get(), id, kScrollOther, position); }
     void Arrow(int id, int code) { ZodArivTabScroll(s.get(), id, code, 0); }
     int Move(int keyState, int keys, int dx = 0, int dy = 0) {
@@ -190,8 +196,8 @@ TEST_F(Tabs, CloningOffsetsFollowAShiftMoveAndRestoreBeforeACloneBeeps) {
     ASSERT_EQ(ZodArivTabCrossHair(s.get(), 1), 1);
     std::vector<Cell*> nodes = Nodes();
     ASSERT_EQ(nodes.size(), 4u);
-    EXPECT_EQ(Text(6532), "28") << "4 x the radius of 7";
-    EXPECT_EQ(Text(6534), "28");
+    EXPECT_EQ(C().cloning.offsetX, "28") << "4 x the radius of 7";
+    EXPECT_EQ(C().cloning.offsetY, "28");
     EXPECT_DOUBLE_EQ(PadX(nodes[1]) - PadX(nodes[0]), 28 * 0.5);
 
     // A right drag before any clone has nothing to restore from.
@@ -208,8 +214,8 @@ TEST_F(Tabs, CloningOffsetsFollowAShiftMoveAndRestoreBeforeACloneBeeps) {
     IndexPadCells(&brush, nodes[0]);
     brush.centerX->a.d += 10 * 0.5;   // the view moves what still carries move flags
     Move(kKeyShift, kKeyShift);
-    EXPECT_EQ(Text(6532), "18");
-    EXPECT_EQ(Text(6534), "28");
+    EXPECT_EQ(C().cloning.offsetX, "18");
+    EXPECT_EQ(C().cloning.offsetY, "28");
     EXPECT_EQ(PadX(nodes[1]), sourceX);
     Move(0, 0);
     EXPECT_EQ(nodes[1]->tag, 0x15) << "the flags come back with Shift up";
@@ -230,10 +236,12 @@ TEST_F(Tabs, CloningOffsetsFollowAShiftMoveAndRestoreBeforeACloneBeeps) {
 TEST_F(Tabs, ColorsRedOffsetArmsShowsAndApplyKeepsTheOriginal) {
     Use(Colour8(8, 8));
     const PixelBuffer* before = ClonePixelBuffer(Image());
-    Click(6601, true);
-    EXPECT_TRUE(Enabled(6613));
+    C().colors.rgbActive = true;   // the RGB box clicked
+    Command(6601);
+    EXPECT_TRUE(C().colors.rgbEnabled);
+    EXPECT_FALSE(C().colors.hslEnabled);
     Scroll(6613, 10);
-    EXPECT_EQ(Text(6614), "10");
+    EXPECT_EQ(C().colors.rgb[0], "10") << "the red offset edit follows its trackbar";
     EXPECT_EQ(Caption(kPairColors), "Un-Do");
     EXPECT_NE(std::memcmp(Image()->rowTable[0], before->rowTable[0], size_t(before->rowBytes) * 8), 0);
     Scroll(6613, 0);
@@ -260,8 +268,9 @@ TEST_F(Tabs, ColorsSaturationKeepsHuesAndWhiteAndItsKnobFollowsTheTypedValue) {
     }
     for (DisplayLevels& l : image->levels) l = {0, 0, 255};
     Use(image);
-    Click(6641, true);
-    Type(6663, "80");
+    C().colors.hslActive = true;   // the HSL box clicked
+    Command(6641);
+    TypeColour(C().colors.hsl[1], 6663, "80");
     EXPECT_EQ(C().trackbars[6662].position, 50) << "the knob at the end of its track";
     EXPECT_EQ(Caption(kPairColors), "Un-Do");
     for (int c = 0; c < 3; c++) {
@@ -276,7 +285,7 @@ TEST_F(Tabs, ColorsSaturationKeepsHuesAndWhiteAndItsKnobFollowsTheTypedValue) {
         EXPECT_NEAR(h1, h0, 0.01) << flag[c].name;
         EXPECT_GT(s1, s0) << flag[c].name;
     }
-    Type(6663, "-120");
+    TypeColour(C().colors.hsl[1], 6663, "-120");
     EXPECT_EQ(C().trackbars[6662].position, -50);
 }
 

@@ -32,6 +32,7 @@
 #include "pixel/rotate.h"
 #include "zodariv/zodarivtabs.h"
 #include "resources/commandcodes.rh"
+#include "resources/dialogbuttons.rh"
 #include "resources/pixeldialogs.rh"
 
 namespace {
@@ -79,18 +80,78 @@ bool IsTrackbar(HWND control) {
 void RefreshGeneral(HWND dialog, ZodArivState* s);
 void SendTabChange(HWND dialog, ZodArivState* s);
 
+// An edit's text into a field of a tab's record, at most as long as
+// ReadDialogValues reads a text; without the control the field stays.
+constexpr size_t kEditTextLimit = 1099;
+void ReadEdit(HWND dialog, int id, std::string& field) {
+    if (GetDlgItem(dialog, id)) field = GetFieldText(dialog, id, kEditTextLimit);
+}
+
+// A field of a tab's record into its edit when the edit shows another text
+// (always the first time).
+void ShowEdit(HWND dialog, int id, const std::string& field, const std::string& shown, bool first) {
+    if (first || shown != field) SetFieldText(dialog, id, field.c_str());
+}
+
+void ReadCloningTab(HWND dialog, CloningTabFields& f) {
+    ReadEdit(dialog, ZODARIV_CLONE_RADIUS, f.radius);
+    ReadEdit(dialog, ZODARIV_CLONE_FEATHER, f.feather);
+    ReadEdit(dialog, ZODARIV_CLONE_OFFSET_X, f.offsetX);
+    ReadEdit(dialog, ZODARIV_CLONE_OFFSET_Y, f.offsetY);
+}
+
+void ShowCloningTab(HWND dialog, const CloningTabFields& f, const CloningTabFields& shown, bool first) {
+    ShowEdit(dialog, ZODARIV_CLONE_RADIUS, f.radius, shown.radius, first);
+    ShowEdit(dialog, ZODARIV_CLONE_FEATHER, f.feather, shown.feather, first);
+    ShowEdit(dialog, ZODARIV_CLONE_OFFSET_X, f.offsetX, shown.offsetX, first);
+    ShowEdit(dialog, ZODARIV_CLONE_OFFSET_Y, f.offsetY, shown.offsetY, first);
+}
+
+// The Colors tab's boxes and edits into its record.
+void ReadColorsTab(HWND dialog, ColorsTabFields& f) {
+    for (int k = 0; k < 6; k++) ReadEdit(dialog, kRgbEdits[k], f.rgb[k]);
+    for (int k = 0; k < 3; k++) ReadEdit(dialog, kHslEdits[k], f.hsl[k]);
+    if (GetDlgItem(dialog, ZODARIV_RGB_ACTIVATE))
+        f.rgbActive = IsDlgButtonChecked(dialog, ZODARIV_RGB_ACTIVATE) == BST_CHECKED;
+    if (GetDlgItem(dialog, ZODARIV_HSL_ACTIVATE))
+        f.hslActive = IsDlgButtonChecked(dialog, ZODARIV_HSL_ACTIVATE) == BST_CHECKED;
+}
+
+// What of the Colors tab's record differs from what its controls show
+// (everything the first time) into the controls.
+void ShowColorsTab(HWND dialog, const ColorsTabFields& f, const ColorsTabFields& shown, bool first) {
+    for (int k = 0; k < 6; k++) ShowEdit(dialog, kRgbEdits[k], f.rgb[k], shown.rgb[k], first);
+    for (int k = 0; k < 3; k++) ShowEdit(dialog, kHslEdits[k], f.hsl[k], shown.hsl[k], first);
+    if (first || shown.rgbActive != f.rgbActive)
+        CheckDlgButton(dialog, ZODARIV_RGB_ACTIVATE, f.rgbActive ? BST_CHECKED : BST_UNCHECKED);
+    if (first || shown.hslActive != f.hslActive)
+        CheckDlgButton(dialog, ZODARIV_HSL_ACTIVATE, f.hslActive ? BST_CHECKED : BST_UNCHECKED);
+    if (first || shown.rgbEnabled != f.rgbEnabled)
+        for (int id : ColorRowControls(true)) EnableWindow(GetDlgItem(dialog, id), f.rgbEnabled);
+    if (first || shown.hslEnabled != f.hslEnabled)
+        for (int id : ColorRowControls(false)) EnableWindow(GetDlgItem(dialog, id), f.hslEnabled);
+}
+
 // Takes what the user may have changed into the record: texts and checks.
 void ReadTabControls(HWND dialog, ZodArivState* s) {
     ReadDialogValues(dialog, s->controls.values);
+    ReadCloningTab(dialog, s->controls.cloning);
+    ReadColorsTab(dialog, s->controls.colors);
     TabSkin& skin = Skins()[dialog];
     skin.shown.values.texts = s->controls.values.texts;
     skin.shown.values.checks = s->controls.values.checks;
+    skin.shown.cloning = s->controls.cloning;
+    // The boxes and edits as read; the rows keep what was last written.
+    ColorsTabFields read = s->controls.colors;
+    read.rgbEnabled = skin.shown.colors.rgbEnabled, read.hslEnabled = skin.shown.colors.hslEnabled;
+    skin.shown.colors = read;
 }
 
 // Writes what the handlers changed into the controls.
 void ShowTabControls(HWND dialog, ZodArivState* s) {
     ZodArivControls& c = s->controls;
     TabSkin& skin = Skins()[dialog];
+    const bool first = !skin.captionsShown;
     skin.writing = true;
     for (const auto& [id, text] : c.values.texts) {
         auto it = skin.shown.values.texts.find(id);
@@ -111,6 +172,8 @@ void ShowTabControls(HWND dialog, ZodArivState* s) {
         if (!skin.shown.values.disabled.count(id)) EnableWindow(GetDlgItem(dialog, id), FALSE);
     for (int id : skin.shown.values.disabled)
         if (!c.values.disabled.count(id)) EnableWindow(GetDlgItem(dialog, id), TRUE);
+    ShowCloningTab(dialog, c.cloning, skin.shown.cloning, first);
+    ShowColorsTab(dialog, c.colors, skin.shown.colors, first);
     for (const auto& [id, bar] : c.trackbars) {
         HWND control = GetDlgItem(dialog, id);
         if (!control || !IsTrackbar(control)) continue;
@@ -392,7 +455,7 @@ INT_PTR OnCommand(HWND dialog, ZodArivState* s, int id, int notice, HWND control
     switch (id) {
     case IDCANCEL:
     case ZODARIV_CLOSE:
-    case 39320:
+    case DLG_ESCAPE:
         Release(dialog, s);
         DestroyWindow(dialog);
         return TRUE;

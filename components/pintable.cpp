@@ -2,6 +2,7 @@
 #include "components/pintable.h"
 
 #include "core/casefold.h"
+#include "resources/pinmenus.rh"
 
 namespace {
 
@@ -11,10 +12,10 @@ struct MenuText {
     const char* text;
 };
 const MenuText kMenuTexts[] = {
-    {kPinMenuNormal, kPinType, "Normal"},       {kPinMenuInverted, kPinType, "Inverted"},
-    {kPinMenuRising, kPinType, "Rising Edge"},  {kPinMenuFalling, kPinType, "Falling Edge"},
-    {kPinMenuLeft, kPinLocation, "Left"},       {kPinMenuRight, kPinLocation, "Right"},
-    {kPinMenuTop, kPinLocation, "Top"},         {kPinMenuBottom, kPinLocation, "Bottom"},
+    {CMD_PIN_TYPE_NORMAL, kPinType, "Normal"},       {CMD_PIN_TYPE_INVERTED, kPinType, "Inverted"},
+    {CMD_PIN_TYPE_RISING, kPinType, "Rising Edge"},  {CMD_PIN_TYPE_FALLING, kPinType, "Falling Edge"},
+    {CMD_PIN_SIDE_LEFT, kPinLocation, "Left"},       {CMD_PIN_SIDE_RIGHT, kPinLocation, "Right"},
+    {CMD_PIN_SIDE_TOP, kPinLocation, "Top"},         {CMD_PIN_SIDE_BOTTOM, kPinLocation, "Bottom"},
 };
 
 void Shape(const WizardState& s, int* t, int* b, int* w) {
@@ -94,7 +95,7 @@ int PinCellChoice(const std::vector<std::string>& choices, std::string cell, int
 int ApplyPinMenuCommand(WizardState* s, int row, int column, int command) {
     if (row < 0 || size_t(row) >= s->rows.size()) return 0;
     PinRow& r = s->rows[size_t(row)];
-    if (command == kPinMenuBlank) {
+    if (command == CMD_PIN_BLANK) {
         for (int c = kPinName; c <= kPinPosition; c++) r.cell[c].clear();
         return 2;
     }

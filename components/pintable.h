@@ -11,16 +11,8 @@
 #include "components/wizard.h"
 #include "resources/pinmenus.rh"
 
-// Menu commands of the pin-table menus.
-constexpr int kPinMenuNormal = CMD_PIN_TYPE_NORMAL;
-constexpr int kPinMenuInverted = CMD_PIN_TYPE_INVERTED;
-constexpr int kPinMenuRising = CMD_PIN_TYPE_RISING;
-constexpr int kPinMenuFalling = CMD_PIN_TYPE_FALLING;
-constexpr int kPinMenuLeft = CMD_PIN_SIDE_LEFT;
-constexpr int kPinMenuRight = CMD_PIN_SIDE_RIGHT;
-constexpr int kPinMenuTop = CMD_PIN_SIDE_TOP;
-constexpr int kPinMenuBottom = CMD_PIN_SIDE_BOTTOM;
-constexpr int kPinMenuBlank = CMD_PIN_BLANK;
+// The type, side and "Blank" commands of the pin-table menus are named in
+// resources/pinmenus.rh; the position commands follow from these bases.
 constexpr int kVerticalPositionBase = 28672;     // + n, n = 1 .. B + T
 constexpr int kHorizontalPositionBase = 28929;   // + t + W, t = -W .. W
 constexpr int kPositionRange = 254;              // commands in each range

@@ -13,10 +13,10 @@
 
 struct EditingWindow;
 
-// Init parameters of the frame's general dialogs that are not the code of
-// the command opening them (the others are opened with their CommandCode).
-constexpr int kHelpAboutDialog = HELP_ABOUT_INIT;              // "HelpAbout"
-constexpr int kTextOverviewDialog = HELP_TEXT_OVERVIEW_INIT;   // "HelpOverview" of a text window
+// The frame's general dialogs are opened with the CommandCode that asks for
+// them as init parameter, except "HelpAbout" (HELP_ABOUT_INIT) and a text
+// window's "HelpOverview" (HELP_TEXT_OVERVIEW_INIT), named in
+// resources/generaldialogs.rh.
 
 // Shows the next (previous) document of the ring. Reaching the window's
 // record wraps once with noWrap 0; a second reach, or the first with noWrap

@@ -15,17 +15,8 @@
 
 struct EditingWindow;
 
-// Control ids (resources/reports.rh): tab t owns BomOutControl(t, n).
-constexpr int kBomOutTabControl = BOMOUT_TABS;
-constexpr int kBomOutPreviewFrame = BOMOUT_PREVIEW_FRAME;
-constexpr int kBomOutSave = BOMOUT_SAVE;
-constexpr int kBomOutConfirm = BOMOUT_CONFIRM;
-constexpr int kBomOutFileName = BOMOUT_ROLE_FILE_NAME;
-constexpr int kBomOutTextFormat = BOMOUT_ROLE_TEXT_FORMAT;
-constexpr int kBomOutCsvFormat = BOMOUT_ROLE_CSV_FORMAT;
-constexpr int kBomOutNoOutput = BOMOUT_ROLE_NO_OUTPUT;
-constexpr int kBomOutCount = BOMOUT_ROLE_COUNT;
-constexpr int kBomOutWidth = BOMOUT_ROLE_WIDTH;
+// Control ids (resources/reports.rh): tab t owns BomOutControl(t, n), n one
+// of the BOMOUT_ROLE_... numbers.
 inline int BomOutControl(int tab, int n) { return BOMOUT_CONTROL(tab, n); }
 inline int BomOutColumnCheck(int tab, int k) { return BOMOUT_COLUMN_CHECK(tab, k); }
 inline int BomOutColumnStart(int tab, int k) { return BOMOUT_COLUMN_START(tab, k); }

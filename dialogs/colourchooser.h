@@ -16,15 +16,12 @@ constexpr int kPictureHeight = 256;
 
 constexpr int kFirstSwatchId = CHOOSER_SWATCH(0);   // + 16r + 4g + b
 constexpr int kFirstGreyId = CHOOSER_GREY(0);       // 16 greys
-constexpr int kPictureId = CHOOSER_PICTURE;
 // The colour under the mouse, the chosen components, their scroll bars and
 // each component alone, by component (red, green, blue).
 constexpr int kChoiceIds[3] = {CHOOSER_CHOICE(0), CHOOSER_CHOICE(1), CHOOSER_CHOICE(2)};
 constexpr int kSelectionIds[3] = {CHOOSER_SELECTION(0), CHOOSER_SELECTION(1), CHOOSER_SELECTION(2)};
 constexpr int kScrollIds[3] = {CHOOSER_SCROLL(0), CHOOSER_SCROLL(1), CHOOSER_SCROLL(2)};
 constexpr int kViewIds[3] = {CHOOSER_VIEW(0), CHOOSER_VIEW(1), CHOOSER_VIEW(2)};
-constexpr int kWholeSampleId = CHOOSER_WHOLE_SAMPLE;
-constexpr int kChooserConfirmId = CHOOSER_CONFIRM;
 
 // The picture: a top-down 32-bit bitmap header and its pixels, 0x00RRGGBB.
 struct ColourPicture {

@@ -11,6 +11,8 @@
 #include "core/textscan.h"
 #include "dialogs/fieldtext.h"
 #include "graphic/view.h"
+#include "resources/components.rh"
+#include "resources/dialogs.rh"
 
 constexpr uint8_t kTextLineTag = 13;
 constexpr int kComponentFieldLimit = 240;
@@ -39,26 +41,26 @@ static std::string WordAt(const char* p) {
 int InitComponentValues(Cell* head, const char* const* parameterNames, DialogValues* values) {
     if (!head || !values) return 0;
     *values = DialogValues{};
-    for (int n = 0; n < kComponentFieldCount; n++) values->texts[kComponentFirstField + n] = "";
-    values->texts[kComponentRotationField] = "";
+    for (int n = 0; n < kComponentFieldCount; n++) values->texts[COMPONENT_FIELD_FIRST + n] = "";
+    values->texts[EDIT_COMPONENT_ROTATION] = "";
     if (DataFileKind(head) == kEditorSchematic) {
-        values->texts[kComponentFirstLabel] = "Symbol:";
-        values->texts[kComponentFirstLabel + 9] = "PCB Footprint:";
+        values->texts[COMPONENT_LABEL_FIRST] = "Symbol:";
+        values->texts[COMPONENT_LABEL_FIRST + 9] = "PCB Footprint:";
     }
     if (parameterNames)
         for (int n = 2; n <= 8; n++)
-            if (parameterNames[n]) values->texts[kComponentFirstLabel + n] = std::string(parameterNames[n]) + ":";
+            if (parameterNames[n]) values->texts[COMPONENT_LABEL_FIRST + n] = std::string(parameterNames[n]) + ":";
     Cell* line = ComponentLine(head);
     if (!line) return 1;
     std::string text = LineText(line);
     size_t rotation = text.find("Rotation:");
-    if (rotation != std::string::npos) values->texts[kComponentRotationField] = WordAt(text.c_str() + rotation + 9);
+    if (rotation != std::string::npos) values->texts[EDIT_COMPONENT_ROTATION] = WordAt(text.c_str() + rotation + 9);
     size_t name = text.find("Name:");
     if (name == std::string::npos) return 1;
     const char* p = text.c_str() + name + 5;
     char word[1024];
     ReadWord(word, p, sizeof word - 1);
-    values->texts[kComponentFirstField] = word;
+    values->texts[COMPONENT_FIELD_FIRST] = word;
     while (*p) {
         while (*p == ' ' || *p == ',' || *p == ';') p++;
         if (!*p) break;
@@ -73,7 +75,7 @@ int InitComponentValues(Cell* head, const char* const* parameterNames, DialogVal
             for (char& c : shown)
                 if (uint8_t(c) == 0xFF) c = '\n';
             EscapeFieldText(shown);
-            if (n < kComponentFieldCount) values->texts[kComponentFirstField + n] = shown;
+            if (n < kComponentFieldCount) values->texts[COMPONENT_FIELD_FIRST + n] = shown;
         } else {
             ReadWord(word, p, sizeof word - 1);
         }
@@ -102,8 +104,8 @@ static void AppendQuotedValue(std::string& line, const char* value) {
 
 int ConfirmComponentValues(Cell* head, DialogValues* values) {
     if (!head || !values || CheckReadOnly(head, kReadOnlySilently)) return 0;
-    std::string name = std::string(FieldText(*values, kComponentFirstField)).substr(0, kComponentFieldLimit);
-    if (name.empty() || uint8_t(name[0]) <= ' ') values->texts[kComponentFirstField] = "<unnamed>";
+    std::string name = std::string(FieldText(*values, COMPONENT_FIELD_FIRST)).substr(0, kComponentFieldLimit);
+    if (name.empty() || uint8_t(name[0]) <= ' ') values->texts[COMPONENT_FIELD_FIRST] = "<unnamed>";
     Cell* line = ComponentLine(head);
     if (!line) return 0;
     std::string text = LineText(line);
@@ -112,7 +114,7 @@ int ConfirmComponentValues(Cell* head, DialogValues* values) {
     size_t cut = std::min(text.find(" Rotation:"), text.find(" Name:"));
     if (cut != std::string::npos) {
         text.resize(cut);
-        double rotation = ReadRealText(FieldText(*values, kComponentRotationField)) / 360.0;
+        double rotation = ReadRealText(FieldText(*values, EDIT_COMPONENT_ROTATION)) / 360.0;
         if (rotation != 0.0) {
             // Turns, not degrees: the component applier reads this number as turns.
             char number[64];
@@ -120,7 +122,7 @@ int ConfirmComponentValues(Cell* head, DialogValues* values) {
             text += std::string(" Rotation:") + number + "\xB0";
         }
         for (int n = 0; n < kComponentFieldCount; n++) {
-            std::string field = std::string(FieldText(*values, kComponentFirstField + n)).substr(0, kComponentFieldLimit);
+            std::string field = std::string(FieldText(*values, COMPONENT_FIELD_FIRST + n)).substr(0, kComponentFieldLimit);
             if (field.empty()) continue;
             UnescapeFieldText(field.data());
             field.resize(std::strlen(field.c_str()));

@@ -11,10 +11,9 @@
 #include "resources/components.rh"
 #include "resources/dialogs.rh"
 
-constexpr int kComponentFirstField = COMPONENT_FIELD_FIRST;      // + n: parameter n (0 the name)
-constexpr int kComponentRotationField = EDIT_COMPONENT_ROTATION;  // degrees
-constexpr int kComponentFirstLabel = COMPONENT_LABEL_FIRST;      // + n: the label of parameter n
-constexpr int kComponentConfirmId = COMPONENT_FIELDS_CONFIRM;
+// The controls are named in resources/components.rh and resources/dialogs.rh:
+// COMPONENT_FIELD_FIRST + n is parameter n's field (0 the name) and
+// COMPONENT_LABEL_FIRST + n its label; EDIT_COMPONENT_ROTATION holds degrees.
 constexpr int kComponentFieldCount = 10;       // the name and parameters P1 to P9
 
 // Fills the fields from the DefaultComponent line and the labels: in a

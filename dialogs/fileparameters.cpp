@@ -39,8 +39,8 @@ const RadioGroup kDrawRadios[] = {{FILEPARAM_LINES_CENTERLINE, 0},
                                   {FILEPARAM_FILLS_DEFAULT, 24},
                                   {FILEPARAM_PADS_OUTLINE, 8},
                                   {FILEPARAM_TEXT_DISABLED, 16}};
+// The DrawModes bits of the nine check boxes from FILEPARAM_TRACK_SIGNAL_NAMES on.
 const int kDrawCheckBits[9] = {2, 3, 4, 10, 11, 18, 19, 30, 31};
-constexpr int kFirstDrawCheck = FILEPARAM_TRACK_SIGNAL_NAMES;
 
 // ---- Clearances: field and the record's sub-cell
 struct LengthField {
@@ -63,7 +63,8 @@ const LengthField kClearanceFields[] = {
     {FILEPARAM_PLANE_HOLE_SWELL, kHeaderKeyGerberOut, 4},
     {FILEPARAM_SOLID_FILL_LINE_SIZE, kHeaderKeyGerberOut, 5},
 };
-const int kColourFields[4] = {kDotColourField, kBackgroundColourField, kHighlightColourField, kAttentionColourField};
+const int kColourFields[4] = {FILEPARAM_GRID_DOT_COLOR, FILEPARAM_BACKGROUND_COLOR, FILEPARAM_HILIGHT_COLOR,
+                              FILEPARAM_ATTENTION_COLOR};
 constexpr uint8_t kDisplayDrawModes = 33, kDisplayDotSpacing = 34, kDisplayFirstColour = 35;
 constexpr uint8_t kPlaceComponentBgLayer = 1;
 constexpr uint8_t kXYDimensionSize = 3;
@@ -246,7 +247,7 @@ std::vector<FileParamTab> FileParameterTabs(bool pcb) {
 void SetDrawModeControls(uint32_t modes, DialogValues* v) {
     for (const RadioGroup& g : kDrawRadios)
         for (int k = 0; k < 4; k++) v->checks[g.first + k] = int((modes >> g.shift) & 3) == k;
-    for (int i = 0; i < 9; i++) v->checks[kFirstDrawCheck + i] = (modes >> kDrawCheckBits[i]) & 1;
+    for (int i = 0; i < 9; i++) v->checks[FILEPARAM_TRACK_SIGNAL_NAMES + i] = (modes >> kDrawCheckBits[i]) & 1;
 }
 
 uint32_t ReadDrawModeControls(const DialogValues& v) {
@@ -255,7 +256,7 @@ uint32_t ReadDrawModeControls(const DialogValues& v) {
         for (int k = 0; k < 4; k++)
             if (IsChecked(v, g.first + k)) modes |= uint32_t(k) << g.shift;
     for (int i = 0; i < 9; i++)
-        if (IsChecked(v, kFirstDrawCheck + i)) modes |= 1u << kDrawCheckBits[i];
+        if (IsChecked(v, FILEPARAM_TRACK_SIGNAL_NAMES + i)) modes |= 1u << kDrawCheckBits[i];
     return modes;
 }
 
@@ -328,7 +329,7 @@ int ParseUnitsFields(const std::string& basicText, const std::string& tableText,
             entry.denominator = ReadReal(c);
             if (c > start && !(c[-1] >= '0' && c[-1] <= '9')) c--;
             if (!(entry.denominator > 0.0 || entry.denominator < 0.0) || !(entry.value / entry.denominator > 0.0)) {
-                *badField = kUnitsTableField;   // divided by zero, zero or below
+                *badField = FILEPARAM_UNITS_TABLE;   // divided by zero, zero or below
                 return 0;
             }
         } else {
@@ -337,14 +338,14 @@ int ParseUnitsFields(const std::string& basicText, const std::string& tableText,
             entry.precision = ValuePrecision(&scratch);
             entry.value = CellDouble(&scratch);
             if (!(entry.value > 0.0) || !std::isfinite(entry.value)) {
-                *badField = kUnitsTableField;
+                *badField = FILEPARAM_UNITS_TABLE;
                 return 0;
             }
         }
         entry.name = ReadUnitNameText(c, "-");
         units->table.push_back(entry);
         if (int(units->table.size()) > kMostUnitEntries) {
-            *badField = kUnitsTableField;
+            *badField = FILEPARAM_UNITS_TABLE;
             return 0;
         }
         if (c == start) c++;
@@ -386,12 +387,12 @@ void ReadFileParameters(EditingWindow* window, DialogValues* v) {
     if (pcb)
         for (const LengthField& f : kClearanceFields) v->texts[f.field] = LengthText(window, FindHeaderSubCell(head, f.key, f.code));
     Cell* via = GetHeaderRecord(head, kHeaderKeyDefaultVia);
-    LayerComboEntries(head, via ? via->value : 0, &v->lists[kViaLayerCombo]);
-    v->texts[kViaSizeField] = LengthText(window, FindSubCell(via, kPadSizeX));
-    v->texts[kViaHoleField] = LengthText(window, FindSubCell(via, kPadHole));
-    v->texts[kXYDimensionField] = LengthText(window, GetHeaderSubCell(head, kHeaderKeyPlaceXYDimension, kXYDimensionSize));
+    LayerComboEntries(head, via ? via->value : 0, &v->lists[FILEPARAM_LAYER_NAME]);
+    v->texts[FILEPARAM_VIA_PAD_SIZE] = LengthText(window, FindSubCell(via, kPadSizeX));
+    v->texts[FILEPARAM_VIA_HOLE_SIZE] = LengthText(window, FindSubCell(via, kPadHole));
+    v->texts[FILEPARAM_BODY_SIZE] = LengthText(window, GetHeaderSubCell(head, kHeaderKeyPlaceXYDimension, kXYDimensionSize));
     if (EditorKindOf(window) == kEditorSchematic) {
-        ListFill& fill = v->lists[kBackgroundLayerCombo];
+        ListFill& fill = v->lists[FILEPARAM_BACKGROUND_LAYER];
         LayerComboEntries(head, ~6, &fill);
         Cell* bg = FindHeaderSubCell(head, kHeaderKeyPlaceComponent, kPlaceComponentBgLayer);
         int layer = bg ? int(bg->a.i) : 0;
@@ -400,21 +401,21 @@ void ReadFileParameters(EditingWindow* window, DialogValues* v) {
             if (layer && fill.entries[i].record && fill.entries[i].data == layer) fill.selection = int(i);
     } else {
         v->disabled.insert(FILEPARAM_BACKGROUND_LAYER_LABEL);
-        v->disabled.insert(kBackgroundLayerCombo);
+        v->disabled.insert(FILEPARAM_BACKGROUND_LAYER);
     }
     std::string basic, table;
     UnitsRecordTexts(head, &basic, &table);
-    v->texts[kBasicUnitField] = basic;
-    v->texts[kUnitsTableField] = table;
+    v->texts[FILEPARAM_BASIC_UNIT] = basic;
+    v->texts[FILEPARAM_UNITS_TABLE] = table;
     int preset = UnitsPresetOf(window);
-    v->checks[kUnitsCustom] = preset == kUnitsPresetCustom;
-    v->checks[kUnitsInches] = preset == kUnitsPresetInches;
-    v->checks[kUnitsMillimeters] = preset == kUnitsPresetMillimeters;
+    v->checks[FILEPARAM_CUSTOM] = preset == kUnitsPresetCustom;
+    v->checks[FILEPARAM_INCHES] = preset == kUnitsPresetInches;
+    v->checks[FILEPARAM_MILLIMETERS] = preset == kUnitsPresetMillimeters;
     if (preset != kUnitsPresetCustom) {
-        v->disabled.insert(kBasicUnitField);
-        v->disabled.insert(kUnitsTableField);
+        v->disabled.insert(FILEPARAM_BASIC_UNIT);
+        v->disabled.insert(FILEPARAM_UNITS_TABLE);
     }
-    v->texts[kUnitsHelpText] =
+    v->texts[FILEPARAM_UNITS_NAMES] =
         "The basic address unit must be numerically equivalent to 1.0. The number of zeros following the decimal point "
         "specifies the precision of XY positional values when the file is saved to disk.  The units designation can be "
         "anything (inches, meters, degrees, etc.) that is logical for the particular data file.\r\n\r\nThe units table "
@@ -423,15 +424,15 @@ void ReadFileParameters(EditingWindow* window, DialogValues* v) {
     Cell* grid = FindHeaderRecord(head, kHeaderKeyGridsnaps);
     for (Cell* c = grid && grid->link ? grid->link->link : nullptr; c && c->tag != 0; c = c->link)
         snaps += TrimRight(GridSnapText(window, c)) + "\r\n";
-    v->texts[kSnapTableField] = snaps;
+    v->texts[FILEPARAM_SNAP_TABLE] = snaps;
     Cell* display = FindHeaderRecord(head, kHeaderKeyDisplay);
-    if (Cell* dot = FindSubCell(display, kDisplayDotSpacing)) v->texts[kDotSpacingField] = LengthText(window, dot);
+    if (Cell* dot = FindSubCell(display, kDisplayDotSpacing)) v->texts[FILEPARAM_GRID_DOT_SPACING] = LengthText(window, dot);
     for (int i = 0; i < 4; i++)
         if (Cell* colour = FindSubCell(display, uint8_t(kDisplayFirstColour + i))) v->texts[kColourFields[i]] = Hex8(colour->a.u32[0]);
-    FixedListEntries(kFileTypeNames, 7, DataFileKind(head) - 2, &v->lists[kFileTypeCombo]);
+    FixedListEntries(kFileTypeNames, 7, DataFileKind(head) - 2, &v->lists[FILEPARAM_FILE_TYPE]);
     char code[3] = {char(((head->value >> 8) & 0x7F)), char(head->value & 0xFF), 0};
-    v->texts[kFilterCodeField] = code;
-    if (CheckReadOnly(head, kReadOnlySilently)) v->disabled.insert(kFileParamConfirm);
+    v->texts[FILEPARAM_FILTER_CODE] = code;
+    if (CheckReadOnly(head, kReadOnlySilently)) v->disabled.insert(FILEPARAM_CONFIRM);
 }
 
 // ---- Confirm
@@ -443,9 +444,9 @@ namespace {
 // via size or hole. 0 and `badField` when refused.
 int CheckFileParameters(EditingWindow* window, const DialogValues& v, ParsedUnits* units, int* badField) {
     Cell* head = window->ActiveDataFile;
-    if (!ParseUnitsFields(Text(v, kBasicUnitField), Text(v, kUnitsTableField), units, badField)) return 0;
-    if (!SnapTableUsable(head, Text(v, kSnapTableField))) {
-        *badField = kSnapTableField;
+    if (!ParseUnitsFields(Text(v, FILEPARAM_BASIC_UNIT), Text(v, FILEPARAM_UNITS_TABLE), units, badField)) return 0;
+    if (!SnapTableUsable(head, Text(v, FILEPARAM_SNAP_TABLE))) {
+        *badField = FILEPARAM_SNAP_TABLE;
         return 0;
     }
     if (DataFileKind(head) == kEditorPcb)
@@ -457,10 +458,10 @@ int CheckFileParameters(EditingWindow* window, const DialogValues& v, ParsedUnit
     // A via size or hole, when one is given, must be above zero; but a
     // schematic's default via is the signal dot, which has no hole (Place
     // Signal Dot writes a hole of 0), so there a hole of 0 stands.
-    for (int field : {kViaSizeField, kViaHoleField}) {
+    for (int field : {FILEPARAM_VIA_PAD_SIZE, FILEPARAM_VIA_HOLE_SIZE}) {
         if (!FieldIsFilled(v, field)) continue;
         const double length = ReadLengthText(window, Text(v, field).c_str(), kNoUnitCombo, nullptr);
-        const bool dotHole = field == kViaHoleField && IsSchematicDocument(head);
+        const bool dotHole = field == FILEPARAM_VIA_HOLE_SIZE && IsSchematicDocument(head);
         if (!(dotHole ? length >= 0.0 : length > 0.0)) {
             *badField = field;
             return 0;
@@ -532,13 +533,13 @@ void StoreDefaultVia(EditingWindow* window, const DialogValues& v) {
     Cell* via = GetHeaderRecord(head, kHeaderKeyDefaultVia);
     if (!via) return;
     FreeChain(via);
-    const ListEntry* layer = SelectedEntry(v, kViaLayerCombo);
+    const ListEntry* layer = SelectedEntry(v, FILEPARAM_LAYER_NAME);
     via->value = uint16_t(layer ? layer->data : 0);
     uint8_t type = IsSchematicDocument(head) ? 7 : kPadVia;
     Cell* last = ChainAppendValue(via, kPadType, type, WordOfInt(0), WordOfInt(0));
     for (uint8_t code : {kPadSizeX, kPadSizeY, kPadHole})
         if (last && (last = ChainAppendValue(last, code, 0, WordOfInt(0), WordOfInt(0))))
-            ReadLengthText(window, Text(v, code == kPadHole ? kViaHoleField : kViaSizeField).c_str(), kNoUnitCombo, last);
+            ReadLengthText(window, Text(v, code == kPadHole ? FILEPARAM_VIA_HOLE_SIZE : FILEPARAM_VIA_PAD_SIZE).c_str(), kNoUnitCombo, last);
 }
 
 // The FileTypeCode (two characters, or nothing to keep it) and the editor
@@ -546,14 +547,14 @@ void StoreDefaultVia(EditingWindow* window, const DialogValues& v) {
 // view of that kind.
 void StoreFileKind(EditingWindow* window, const DialogValues& v, FileParamsOutcome* outcome) {
     Cell* head = window->ActiveDataFile;
-    std::string code = Text(v, kFilterCodeField);
+    std::string code = Text(v, FILEPARAM_FILTER_CODE);
     Cell* node = head->link;
     if (code.size() >= 2 && code[0] && code[1]) {
         uint16_t typeCode = uint16_t(((code[0] & 0x7F) << 8) | uint8_t(code[1]));
         if (node) node->value = typeCode;
         head->value = uint16_t((head->value & 0x8000) | (typeCode & 0x7FFF));
     }
-    int kind = SelectedIndex(v, kFileTypeCombo) + 2;
+    int kind = SelectedIndex(v, FILEPARAM_FILE_TYPE) + 2;
     int nodeKind = node ? node->subType & kEditorKindMask : DataFileKind(head);
     if (kind >= 2 && kind != nodeKind) {
         if (node) node->subType = uint8_t(kind);
@@ -585,7 +586,7 @@ int ConfirmFileParameters(EditingWindow* window, const DialogValues& v, FilePara
     // 2-4. Units, and the document converted when units moved.
     StoreUnits(window, units, outcome);
     // 5. Grid snaps.
-    StoreGridSnaps(head, Text(v, kSnapTableField));
+    StoreGridSnaps(head, Text(v, FILEPARAM_SNAP_TABLE));
     window->GridStep = 0;
     // 6. Clearances.
     if (pcb)
@@ -597,18 +598,18 @@ int ConfirmFileParameters(EditingWindow* window, const DialogValues& v, FilePara
     if (Cell* xy = GetHeaderRecord(head, kHeaderKeyPlaceXYDimension)) {
         FreeChain(xy);
         if (Cell* size = ChainAppendValue(xy, kXYDimensionSize, 0, WordOfInt(0), WordOfInt(0)))
-            ReadLengthText(window, Text(v, kXYDimensionField).c_str(), kNoUnitCombo, size);
+            ReadLengthText(window, Text(v, FILEPARAM_BODY_SIZE).c_str(), kNoUnitCombo, size);
     }
     // 9. The schematic's background layer.
     if (EditorKindOf(window) == kEditorSchematic)
         if (Cell* bg = GetHeaderSubCell(head, kHeaderKeyPlaceComponent, kPlaceComponentBgLayer)) {
-            const ListEntry* e = SelectedEntry(v, kBackgroundLayerCombo);
+            const ListEntry* e = SelectedEntry(v, FILEPARAM_BACKGROUND_LAYER);
             bg->a.i = e ? (e->record ? e->data : 0) : -1;
         }
     // 10. Display spacing and colours, where the record has them.
     Cell* display = FindHeaderRecord(head, kHeaderKeyDisplay);
     if (Cell* dot = FindSubCell(display, kDisplayDotSpacing))
-        ReadLengthText(window, Text(v, kDotSpacingField).c_str(), kNoUnitCombo, dot);
+        ReadLengthText(window, Text(v, FILEPARAM_GRID_DOT_SPACING).c_str(), kNoUnitCombo, dot);
     for (int i = 0; i < 4; i++)
         if (Cell* colour = FindSubCell(display, uint8_t(kDisplayFirstColour + i))) colour->a.u = ParseHex(Text(v, kColourFields[i]).c_str());
     // 11-12. The filter code and the editor kind.

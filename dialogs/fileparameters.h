@@ -19,28 +19,7 @@
 struct Cell;
 struct EditingWindow;
 
-// Controls.
-constexpr int kFileParamTabs = FILEPARAM_TABS;
-constexpr int kFileParamConfirm = FILEPARAM_CONFIRM;
-constexpr int kBasicUnitField = FILEPARAM_BASIC_UNIT;
-constexpr int kUnitsTableField = FILEPARAM_UNITS_TABLE;
-constexpr int kUnitsCustom = FILEPARAM_CUSTOM;
-constexpr int kUnitsInches = FILEPARAM_INCHES;
-constexpr int kUnitsMillimeters = FILEPARAM_MILLIMETERS;
-constexpr int kUnitsHelpText = FILEPARAM_UNITS_NAMES;
-constexpr int kSnapTableField = FILEPARAM_SNAP_TABLE;
-constexpr int kViaLayerCombo = FILEPARAM_LAYER_NAME;
-constexpr int kViaSizeField = FILEPARAM_VIA_PAD_SIZE;
-constexpr int kViaHoleField = FILEPARAM_VIA_HOLE_SIZE;
-constexpr int kXYDimensionField = FILEPARAM_BODY_SIZE;
-constexpr int kBackgroundLayerCombo = FILEPARAM_BACKGROUND_LAYER;
-constexpr int kDotSpacingField = FILEPARAM_GRID_DOT_SPACING;
-constexpr int kDotColourField = FILEPARAM_GRID_DOT_COLOR;
-constexpr int kBackgroundColourField = FILEPARAM_BACKGROUND_COLOR;
-constexpr int kHighlightColourField = FILEPARAM_HILIGHT_COLOR;
-constexpr int kAttentionColourField = FILEPARAM_ATTENTION_COLOR;
-constexpr int kFileTypeCombo = FILEPARAM_FILE_TYPE;
-constexpr int kFilterCodeField = FILEPARAM_FILTER_CODE;
+// The controls are named in resources/setupdialogs.rh (FILEPARAM_...).
 
 // The tabs of a PCB (five) or any other document (four, no Clearances),
 // each with the tab number t of its controls 4352 + 256 t + n.

@@ -14,14 +14,9 @@
 #include "resources/dialogs.rh"
 #include "resources/layercombo.rh"
 
-// Fixed control ids of the item dialogs' common combo boxes.
-constexpr int kOriginComboId = ITEM_ORIGIN_COMBO;
-constexpr int kItemLayerComboId = LAYER_COMBO;
-constexpr int kPadTypeComboId = ITEM_PAD_TYPE_COMBO;
-constexpr int kTextAnchorComboId = ITEM_TEXT_ANCHOR_COMBO;
-constexpr int kTextMirrorComboId = ITEM_TEXT_MIRROR_COMBO;
-constexpr int kFontComboId = ITEM_FONT_COMBO;
-constexpr int kTextStyleComboId = ITEM_TEXT_STYLE_COMBO;
+// The fixed control ids of the item dialogs' common combo boxes are named in
+// resources/dialogs.rh (ITEM_..._COMBO) and resources/layercombo.rh
+// (LAYER_COMBO).
 
 struct ListEntry {
     std::string text;

@@ -19,6 +19,7 @@
 #include "dialogs/fieldtext.h"
 #include "dialogs/pixeldialogs.h"
 #include "resources/commandcodes.rh"
+#include "resources/dialogbuttons.rh"
 #include "resources/dialogs.rh"
 #include "resources/layercombo.rh"
 
@@ -54,9 +55,9 @@ const ItemTemplate kItemTemplates[] = {
      EDIT_TEXT_SCOPE_ITEM, ITEM_TEXT_SIZE,
      {EDIT_TEXT_SCOPE_ITEM, EDIT_TEXT_SCOPE_COMPONENT, EDIT_TEXT_SCOPE_BLOCK, EDIT_TEXT_SCOPE_FILE}, 24},
     {CMD_EDIT_CROP, "PixCRRS", "Crop, Rotate, and Resample", kHeaderKeyDefaultFill, 0, 0,
-     CRRS_CONFIRM, kEscapeButtonId, {0}, 0},
+     CRRS_CONFIRM, DLG_ESCAPE, {0}, 0},
     {CMD_EDIT_RECTANGULARIZE, "PixQDOR", "Pixel Rectangularization", 0, 0, 0,
-     QDOR_CONFIRM, kEscapeButtonId, {0}, 0},
+     QDOR_CONFIRM, DLG_ESCAPE, {0}, 0},
 };
 const int kItemTemplateCount = int(sizeof kItemTemplates / sizeof kItemTemplates[0]);
 
@@ -139,21 +140,21 @@ static void PutColour(ItemDialog* d, const Cell* colour) {
     char six[16], eight[16];
     FormatHex(six, sizeof six, colour->a.u32[0], 6);
     FormatHex(eight, sizeof eight, colour->a.u32[0], 8);
-    d->values.texts[kColourFieldId] = six;
-    d->values.texts[kColourSwatchId] = eight;
+    d->values.texts[ITEM_COLOUR_FIELD] = six;
+    d->values.texts[ITEM_COLOUR_SWATCH] = eight;
 }
 
 static void PutRecordText(ItemDialog* d, const Cell* first) {
     char buffer[1100];
     CopyCellText(buffer, sizeof buffer, first);
-    d->values.texts[kDataStringId] = buffer;
+    d->values.texts[ITEM_DATA_STRING] = buffer;
 }
 
 static void PutSignal(ItemDialog* d, const Cell* signal) {
     if (!signal || !signal->b.cell) return;
     char name[256];
     CopyRecordText(name, sizeof name, signal->b.cell);
-    d->values.texts[kSignalFieldId] = name;
+    d->values.texts[ITEM_SIGNAL_FIELD] = name;
 }
 
 // Counts of the whole document for the filters of "EditLine" and "EditArc".
@@ -203,7 +204,7 @@ static void PutFilters(ItemDialog* d, int firstId, const char* noun, const char*
 }
 
 static void PutLayerCombo(ItemDialog* d, Cell* record) {
-    LayerComboEntries(d->head, record->value, &d->values.lists[kItemLayerComboId]);
+    LayerComboEntries(d->head, record->value, &d->values.lists[LAYER_COMBO]);
 }
 
 static void FillLineOrFill(ItemDialog* d, Cell* record) {
@@ -218,7 +219,7 @@ static void FillLineOrFill(ItemDialog* d, Cell* record) {
     }
     PutColour(d, c.color);
     if (d->form->edit) {
-        FixedListEntries(kOriginNames, 3, (c.width->value >> 4) & 0x0F, &d->values.lists[kOriginComboId]);
+        FixedListEntries(kOriginNames, 3, (c.width->value >> 4) & 0x0F, &d->values.lists[ITEM_ORIGIN_COMBO]);
         PutSignal(d, c.signal);
         PutRecordText(d, c.text);
     } else if (d->form->kind == 2) {
@@ -272,7 +273,7 @@ static void FillArc(ItemDialog* d, Cell* record) {
     PutAngle(d, ITEM_ARC_ROTATION, c.rotation, 0);
     PutColour(d, c.color);
     if (d->form->edit) {
-        FixedListEntries(kOriginNames, 3, (c.width->value >> 4) & 0x0F, &d->values.lists[kOriginComboId]);
+        FixedListEntries(kOriginNames, 3, (c.width->value >> 4) & 0x0F, &d->values.lists[ITEM_ORIGIN_COMBO]);
         PutSignal(d, c.signal);
         PutRecordText(d, c.text);
     }
@@ -288,7 +289,7 @@ static void FillSpiral(ItemDialog* d, Cell* record) {
     PutAngle(d, ITEM_ARC_SWEEP, c.angle2, 1);
     PutColour(d, c.color);
     if (d->form->edit) {
-        FixedListEntries(kOriginNames, 3, (c.width->value >> 4) & 0x0F, &d->values.lists[kOriginComboId]);
+        FixedListEntries(kOriginNames, 3, (c.width->value >> 4) & 0x0F, &d->values.lists[ITEM_ORIGIN_COMBO]);
         PutSignal(d, c.signal);
         PutRecordText(d, c.text);
         // A spiral kept by its end points has no radii and angles to edit.
@@ -302,7 +303,7 @@ static void FillPad(ItemDialog* d, Cell* record) {
     PadCells c;
     IndexPadCells(&c, record);
     int type = c.type == record ? 0 : c.type->subType;
-    FixedListEntries(kPadTypeNames, 8, type & 7, &d->values.lists[kPadTypeComboId]);
+    FixedListEntries(kPadTypeNames, 8, type & 7, &d->values.lists[ITEM_PAD_TYPE_COMBO]);
     PutLength(d, ITEM_PAD_SIZE_X, c.sizeX);
     PutLength(d, ITEM_PAD_SIZE_Y, c.sizeY);
     PutLength(d, ITEM_PAD_DRILL, c.hole);
@@ -317,7 +318,7 @@ static void FillPad(ItemDialog* d, Cell* record) {
     d->values.texts[ITEM_PAD_PIN_NAME] = pin;
     PutColour(d, c.color);
     if (d->form->edit) {
-        FixedListEntries(kOriginNames, 3, type >> 4, &d->values.lists[kOriginComboId]);
+        FixedListEntries(kOriginNames, 3, type >> 4, &d->values.lists[ITEM_ORIGIN_COMBO]);
         PutSignal(d, c.signal);
         PutRecordText(d, c.text);
     }
@@ -328,15 +329,15 @@ static void FillText(ItemDialog* d, Cell* record) {
     IndexTextCells(&c, record);
     int mirrored = c.format->subType != 0 || c.length->a.d < 0.0;
     if (d->form->edit) mirrored = c.length->a.d < 0.0;
-    FixedListEntries(kTextMirrorNames, 2, mirrored, &d->values.lists[kTextMirrorComboId]);
+    FixedListEntries(kTextMirrorNames, 2, mirrored, &d->values.lists[ITEM_TEXT_MIRROR_COMBO]);
     PutLength(d, ITEM_TEXT_SIZE, c.height);
     PutAngle(d, ITEM_TEXT_ROTATION, c.rotation, 0);
     PutLength(d, ITEM_TEXT_ARC_RADIUS, c.arc);
     PutScale(d, ITEM_TEXT_ASPECT, c.aspect, 3);
     d->values.texts[ITEM_UNIT(ITEM_TEXT_ASPECT)] = "Ratio: W/H";
-    FixedListEntries(kAnchorCodeNames, 16, int(c.format->a.u32[0] & 15), &d->values.lists[kTextAnchorComboId]);
-    FontComboEntries(d->head, int(c.format->b.u32[0] & 0xFFFF), &d->values.lists[kFontComboId]);
-    FixedListEntries(kTextStyleNames, 16, int((c.format->b.u32[0] >> 16) & 15), &d->values.lists[kTextStyleComboId]);
+    FixedListEntries(kAnchorCodeNames, 16, int(c.format->a.u32[0] & 15), &d->values.lists[ITEM_TEXT_ANCHOR_COMBO]);
+    FontComboEntries(d->head, int(c.format->b.u32[0] & 0xFFFF), &d->values.lists[ITEM_FONT_COMBO]);
+    FixedListEntries(kTextStyleNames, 16, int((c.format->b.u32[0] >> 16) & 15), &d->values.lists[ITEM_TEXT_STYLE_COMBO]);
     PutColour(d, c.color);
     if (d->form->edit) PutRecordText(d, c.text);
 }
@@ -364,8 +365,8 @@ int InitItemDialog(ItemDialog* d, EditingWindow* window, int command, int editPi
     default: return 0;
     }
     d->mainConfirm = d->form->confirm;
-    d->enterTarget = d->form->edit ? kEscapeButtonId : d->form->confirm;
-    d->values.checks[kHideHelpTipsId] = !(window->OptionFlags & kOptionPopupDialogHelp);
+    d->enterTarget = d->form->edit ? DLG_ESCAPE : d->form->confirm;
+    d->values.checks[DLG_HIDE_HELP_TIPS] = !(window->OptionFlags & kOptionPopupDialogHelp);
     if (d->form->edit) {
         // Rows compared from the start.
         static const int kFirstChecked[7][5] = {
@@ -400,7 +401,7 @@ int InitItemDialog(ItemDialog* d, EditingWindow* window, int command, int editPi
 void NoteItemDialogChange(ItemDialog* d, int id) {
     d->enterTarget = d->mainConfirm;
     if (!d->form) return;
-    if (id == kColourFieldId) d->values.texts[kColourSwatchId] = std::string(FieldText(d->values, id)).substr(0, 24);
+    if (id == ITEM_COLOUR_FIELD) d->values.texts[ITEM_COLOUR_SWATCH] = std::string(FieldText(d->values, id)).substr(0, 24);
     int row = id % 10 == 4 ? id - 4 : id % 10 == 0 ? id : 0;
     if (row && d->form->edit) {
         if (d->values.checks.count(row + 2)) d->values.checks[row + 2] = 1;
@@ -472,15 +473,15 @@ static double AddPlain(ItemDialog* d, Cell* record, uint8_t code, int id) {
 }
 
 static void AddColour(ItemDialog* d, Cell* record) {
-    if (!FieldIsFilled(d->values, kColourFieldId)) return;
+    if (!FieldIsFilled(d->values, ITEM_COLOUR_FIELD)) return;
     // Only the 24 colour bits: a long hexadecimal text sets no flag bits.
-    uint32_t colour = ParseHex(FieldText(d->values, kColourFieldId)) & 0xFFFFFF;
+    uint32_t colour = ParseHex(FieldText(d->values, ITEM_COLOUR_FIELD)) & 0xFFFFFF;
     ChainAppendFields(record, kLineColor, 0, 0, WordOfInt(colour), WordOfInt(-1));
 }
 
 static void AddSignal(ItemDialog* d, Cell* record) {
-    if (!FieldIsFilled(d->values, kSignalFieldId)) return;
-    std::string name = FieldText(d->values, kSignalFieldId);
+    if (!FieldIsFilled(d->values, ITEM_SIGNAL_FIELD)) return;
+    std::string name = FieldText(d->values, ITEM_SIGNAL_FIELD);
     Cell* signal = GetSignalName(d->head, name.data());
     if (signal) ChainAppendFields(record, kLineSignal, 0, 0, WordOfInt(0), WordOfPtr(signal));
 }
@@ -559,7 +560,7 @@ int StepSquarePadSize(ItemDialog* d, int bar, int step) {
 // blame when the item could not be built from them.
 static int CheckItemValues(ItemDialog* d) {
     const ItemTemplate* f = d->form;
-    const ListEntry* layerEntry = SelectedEntry(d->values, kItemLayerComboId);
+    const ListEntry* layerEntry = SelectedEntry(d->values, LAYER_COMBO);
     int layer = layerEntry && layerEntry->record ? layerEntry->data : -1;
     switch (f->kind) {
     case 1:
@@ -586,10 +587,10 @@ static int CheckItemValues(ItemDialog* d) {
         if (TypedLength(d, ITEM_SPIRAL_END_RADIUS) < 0.0) return Refuse(d, ITEM_SPIRAL_END_RADIUS);
         return 1;
     case 5: {
-        int type = SelectedOr(d, kPadTypeComboId, 0) & 7;
+        int type = SelectedOr(d, ITEM_PAD_TYPE_COMBO, 0) & 7;
         double hole = TypedLength(d, ITEM_PAD_DRILL);
         bool surface = type & kPadSurface;
-        if (surface && layer == 0) return Refuse(d, kItemLayerComboId, kPadLayerConflict, "Pad layer/type conflict");
+        if (surface && layer == 0) return Refuse(d, LAYER_COMBO, kPadLayerConflict, "Pad layer/type conflict");
         if (surface && hole != 0.0) return Refuse(d, ITEM_PAD_DRILL, kPadHoleConflict, "Pad type/drill conflict");
         if (type >= 1 && type <= 3 && FieldIsFilled(d->values, ITEM_PAD_PIN_NAME) && hole == 0.0)
             return Refuse(d, ITEM_PAD_DRILL, kPadNoHole, "Pad type/drill conflict");
@@ -606,11 +607,11 @@ static int CheckItemValues(ItemDialog* d) {
             return f->edit ? Refuse(d, ITEM_TEXT_SIZE, kEditTextSizeError, "Edit Text Error")
                            : Refuse(d, ITEM_TEXT_SIZE, kPlaceTextSizeError, "Place Text Error");
         if (f->edit) {
-            std::string text = std::string(FieldText(d->values, kDataStringId)).substr(0, 256);
+            std::string text = std::string(FieldText(d->values, ITEM_DATA_STRING)).substr(0, 256);
             bool shown = false;
             for (char c : text)
                 if (uint8_t(c) > 32) shown = true;
-            if (!shown) return Refuse(d, kDataStringId, kEditTextStringError, "Edit Text Error");
+            if (!shown) return Refuse(d, ITEM_DATA_STRING, kEditTextStringError, "Edit Text Error");
         }
         return 1;
     }
@@ -638,13 +639,13 @@ static uint32_t EditResultWord(const ItemDialog* d, int button) {
 
 static void RebuildRecord(ItemDialog* d, Cell* record) {
     const ItemTemplate* f = d->form;
-    const ListEntry* layerEntry = SelectedEntry(d->values, kItemLayerComboId);
+    const ListEntry* layerEntry = SelectedEntry(d->values, LAYER_COMBO);
     bool layerChosen = layerEntry && layerEntry->record;
     FreeChain(record);
     // Arcs and spirals keep their layer when none is chosen; the others store 65535.
     if (layerChosen) record->value = uint16_t(layerEntry->data);
     else if (!(f->edit && (f->kind == 3 || f->kind == 4))) record->value = 0xFFFF;
-    int origin = f->edit ? SelectedOr(d, kOriginComboId, 0) & 0x0F : 0;
+    int origin = f->edit ? SelectedOr(d, ITEM_ORIGIN_COMBO, 0) & 0x0F : 0;
     switch (f->kind) {
     case 1:
     case 2: {
@@ -698,7 +699,7 @@ static void RebuildRecord(ItemDialog* d, Cell* record) {
         AddAngle(d, record, kSpiralAngle2, ITEM_ARC_SWEEP, 0);
         break;
     case 5: {
-        int type = SelectedOr(d, kPadTypeComboId, 0) & 7;
+        int type = SelectedOr(d, ITEM_PAD_TYPE_COMBO, 0) & 7;
         ChainAppend(record, MakeItemTagWord(kPadType, uint8_t(type | origin << 4), 0));
         AddColour(d, record);
         AddLength(d, record, kPadSizeX, 0, ITEM_PAD_SIZE_X);
@@ -719,19 +720,19 @@ static void RebuildRecord(ItemDialog* d, Cell* record) {
     case 6: {
         AddColour(d, record);
         AddLength(d, record, kTextHeight, 0, ITEM_TEXT_SIZE);
-        int mirrored = SelectedOr(d, kTextMirrorComboId, 0) == 1;
+        int mirrored = SelectedOr(d, ITEM_TEXT_MIRROR_COMBO, 0) == 1;
         if (f->edit)
             ChainAppendFields(record, kTextLength, 6, 0, WordOf(mirrored ? -1.0 : 1.0), WordOfInt(0));
         AddAngle(d, record, kTextRotation, ITEM_TEXT_ROTATION, 0);
         AddLength(d, record, kTextArc, 0, ITEM_TEXT_ARC_RADIUS);
         AddPlain(d, record, kTextAspect, ITEM_TEXT_ASPECT);
-        const ListEntry* font = SelectedEntry(d->values, kFontComboId);
+        const ListEntry* font = SelectedEntry(d->values, ITEM_FONT_COMBO);
         // "<select new font>" left chosen stores font 0 rather than 65535.
         uint32_t fontNumber = font && font->data >= 0 ? uint32_t(font->data) & 0xFFFF : 0;
-        uint32_t style = uint32_t(SelectedOr(d, kTextStyleComboId, 0) & 15);
+        uint32_t style = uint32_t(SelectedOr(d, ITEM_TEXT_STYLE_COMBO, 0) & 15);
         CellWord b;
         b.u = fontNumber | style << 16;
-        ChainAppendFields(record, kTextFormat, uint8_t(mirrored), 0, WordOfInt(SelectedOr(d, kTextAnchorComboId, 0) & 15),
+        ChainAppendFields(record, kTextFormat, uint8_t(mirrored), 0, WordOfInt(SelectedOr(d, ITEM_TEXT_ANCHOR_COMBO, 0) & 15),
                           b);
         break;
     }
@@ -740,9 +741,9 @@ static void RebuildRecord(ItemDialog* d, Cell* record) {
     if (f->edit && f->kind != 6) AddSignal(d, record);
     // A text's string may begin with blanks (it holds a displayable character,
     // checked above); the data string of the other kinds must not.
-    bool textString = f->kind == 6 && FieldText(d->values, kDataStringId)[0];
-    if (f->edit && (textString || FieldIsFilled(d->values, kDataStringId))) {
-        std::string text = std::string(FieldText(d->values, kDataStringId)).substr(0, 1024);
+    bool textString = f->kind == 6 && FieldText(d->values, ITEM_DATA_STRING)[0];
+    if (f->edit && (textString || FieldIsFilled(d->values, ITEM_DATA_STRING))) {
+        std::string text = std::string(FieldText(d->values, ITEM_DATA_STRING)).substr(0, 1024);
         AddText(record, text.c_str());
     }
 }
@@ -969,7 +970,7 @@ int AddChosenFont(ItemDialog* d, const char* face, int bold, int italic) {
     for (int i = 0; i < kFontTableSlots; i++) slots[i] = FontTable[i].name;
     int number = FindFont(d->head, name.c_str(), 1, slots);
     if (number == 0 && std::strcmp(FontTable[0].name, name.c_str()) != 0) return -1;   // none found or made
-    ListFill& fill = d->values.lists[kFontComboId];
+    ListFill& fill = d->values.lists[ITEM_FONT_COMBO];
     for (size_t i = 0; i < fill.entries.size(); i++)
         if (fill.entries[i].text == name) {
             fill.selection = int(i);

@@ -17,15 +17,12 @@
 #include "resources/dialogbuttons.rh"
 #include "resources/dialogs.rh"
 
-// Control ids every item template shares.
-constexpr int kColourFieldId = ITEM_COLOUR_FIELD;
-constexpr int kColourSwatchId = ITEM_COLOUR_SWATCH;
-constexpr int kSignalFieldId = ITEM_SIGNAL_FIELD;
+// The control ids every item template shares are named in
+// resources/dialogs.rh (ITEM_...) and resources/dialogbuttons.rh (DLG_...).
+// These two second names remain only for the zodariv dialogs, which still
+// write them; everything else writes DLG_HIDE_HELP_TIPS and DLG_ESCAPE.
 constexpr int kHideHelpTipsId = DLG_HIDE_HELP_TIPS;
 constexpr int kEscapeButtonId = DLG_ESCAPE;
-constexpr int kEnterButtonId = DLG_CONFIRM;
-constexpr int kDataStringId = ITEM_DATA_STRING;
-
 
 struct ItemTemplate {
     int command;             // CommandCode, the dialog's init parameter

@@ -33,8 +33,6 @@ const ImportIds* ImportIdsOf(int command) {
 }
 
 // "NetListOut".
-constexpr int kOutField = NETLIST_OUT_FILE, kOutScan = NETLIST_OUT_SCAN, kOutExclude = NETLIST_OUT_EXCLUDE,
-              kOutConfirm = NETLIST_OUT_CONFIRM, kOutSave = NETLIST_OUT_SAVE;
 constexpr int kOutPermitFirst = NETLIST_OUT_PERMIT(1);   // flag bits 1 to 4
 constexpr int kOutFormatFirst = NETLIST_OUT_FORMAT(0);   // formats 0 to 3
 
@@ -58,9 +56,9 @@ void SetPermitsEnabled(DialogValues* values, bool enabled) {
 }
 
 int ExportFlags(const DialogValues& v) {
-    int flags = IsChecked(v, kOutScan) ? 1 : 0;
+    int flags = IsChecked(v, NETLIST_OUT_SCAN) ? 1 : 0;
     for (int k = 0; k < 4; k++) flags |= IsChecked(v, kOutPermitFirst + k) ? 2 << k : 0;
-    return flags | (IsChecked(v, kOutExclude) ? 0x80 : 0);
+    return flags | (IsChecked(v, NETLIST_OUT_EXCLUDE) ? 0x80 : 0);
 }
 
 int ExportFormat(const DialogValues& v) {
@@ -87,7 +85,7 @@ bool AskSave(EditingWindow* window, const char* what) {
 
 int NetlistDialogSaveButton(int command) {
     if (const ImportIds* ids = ImportIdsOf(command)) return ids->save;
-    return command == CMD_NET_NETLIST_OUT ? kOutSave : 0;
+    return command == CMD_NET_NETLIST_OUT ? NETLIST_OUT_SAVE : 0;
 }
 
 bool IsNetlistDialogCommand(int command) { return command == CMD_NET_NETLIST_OUT || ImportIdsOf(command); }
@@ -114,12 +112,12 @@ int InitNetlistDialogValues(EditingWindow* window, int command, DialogValues* va
         flags = end && *end ? std::atoi(end + 1) : 0;
     }
     for (int k = 0; k < 4; k++) values->checks[kOutFormatFirst + k] = k == format;
-    values->checks[kOutScan] = flags & 1;
+    values->checks[NETLIST_OUT_SCAN] = flags & 1;
     for (int k = 0; k < 4; k++) values->checks[kOutPermitFirst + k] = flags & 1 && flags & (2 << k) ? 1 : 0;
     SetPermitsEnabled(values, flags & 1);
-    values->checks[kOutExclude] = flags & 0x80 ? 1 : 0;
-    values->disabled.insert(kOutSave);
-    OpenFileField(window, kOutField, kOutConfirm, values);
+    values->checks[NETLIST_OUT_EXCLUDE] = flags & 0x80 ? 1 : 0;
+    values->disabled.insert(NETLIST_OUT_SAVE);
+    OpenFileField(window, NETLIST_OUT_FILE, NETLIST_OUT_CONFIRM, values);
     return 1;
 }
 
@@ -148,32 +146,32 @@ int NetlistDialogClicked(EditingWindow* window, int command, int control, Dialog
         return 1;
     }
     if (command != CMD_NET_NETLIST_OUT) return 0;
-    if (control == kOutSave) {
+    if (control == NETLIST_OUT_SAVE) {
         if (!AskSave(window, "Netlist Export")) return 0;
         std::string text = std::to_string(ExportFormat(*values)) + "," + std::to_string(ExportFlags(*values));
         SetSetting(kExportKey, text.c_str());
-        values->disabled.insert(kOutSave);
+        values->disabled.insert(NETLIST_OUT_SAVE);
         return 1;
     }
-    bool box = control >= kOutScan && control <= kOutPermitFirst + 3;
+    bool box = control >= NETLIST_OUT_SCAN && control <= kOutPermitFirst + 3;
     bool format = control >= kOutFormatFirst && control < kOutFormatFirst + 4;
     if (!box && !format) return 0;
-    if (control == kOutScan) {
-        bool on = IsChecked(*values, kOutScan);
+    if (control == NETLIST_OUT_SCAN) {
+        bool on = IsChecked(*values, NETLIST_OUT_SCAN);
         if (!on)
             for (int k = 0; k < 4; k++) values->checks[kOutPermitFirst + k] = 0;
         SetPermitsEnabled(values, on);
     }
     if (format)
         for (int k = 0; k < 4; k++) values->checks[kOutFormatFirst + k] = kOutFormatFirst + k == control;
-    values->disabled.erase(kOutSave);
+    values->disabled.erase(NETLIST_OUT_SAVE);
     return 1;
 }
 
 int ConfirmNetlistDialogValues(EditingWindow* window, int command, const DialogValues& values, intptr_t* result) {
     const ImportIds* ids = ImportIdsOf(command);
     if (!ids && command != CMD_NET_NETLIST_OUT) return 0;
-    std::string name = FieldText(values, ids ? ids->field : kOutField);
+    std::string name = FieldText(values, ids ? ids->field : NETLIST_OUT_FILE);
     if (name.size() > 255) name.resize(255);
     std::memcpy(window->ParameterBuffer.text, name.c_str(), name.size() + 1);
     *result = ids ? 16 + ImportBits(*ids, values) : 32768 + ExportFormat(values) * 256 + ExportFlags(values);

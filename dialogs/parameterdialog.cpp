@@ -18,6 +18,7 @@
 #include "core/docinfo.h"
 #include "resources/commandcodes.rh"
 #include "resources/dialogs.rh"
+#include "resources/layercombo.rh"
 
 static const ParameterTemplate kParameterTemplates[] = {
     {CMD_TAB_INFORMATION, "FileInformation", "File Information", 0, 0},
@@ -89,9 +90,8 @@ static std::string ReferenceOf(Cell* component) {
 }
 
 int ParameterSelectionChanged(EditingWindow* window, int command, int control, const DialogValues& values) {
-    constexpr int kSignalListId = SELECT_SIGNAL_LIST;
-    if (!window || command != CMD_SETUP_SELECT_SIGNAL || control != kSignalListId) return 0;
-    const ListEntry* chosen = SelectedEntry(values, kSignalListId);
+    if (!window || command != CMD_SETUP_SELECT_SIGNAL || control != SELECT_SIGNAL_LIST) return 0;
+    const ListEntry* chosen = SelectedEntry(values, SELECT_SIGNAL_LIST);
     if (!chosen) return 0;
     SelectSignalByName(window, chosen->text.c_str());
     return 1;
@@ -142,7 +142,7 @@ int InitParameterValues(EditingWindow* window, int command, DialogValues* values
         *focusConfirm = uint8_t(window->SignalNameText[0]) > ' ';
         // "Bg Layer": None, then the layers from 6 up (the template without
         // the combo box leaves it alone).
-        if (window->ActiveDataFile) LayerComboEntries(window->ActiveDataFile, ~6, &values->lists[kItemLayerComboId]);
+        if (window->ActiveDataFile) LayerComboEntries(window->ActiveDataFile, ~6, &values->lists[LAYER_COMBO]);
         if (window->ActiveDataFile && CheckReadOnly(window->ActiveDataFile, kReadOnlySilently)) values->disabled.insert(t->confirm);
         break;
     case CMD_GRAB_ROTATE_N:
@@ -171,10 +171,9 @@ int InitParameterValues(EditingWindow* window, int command, DialogValues* values
         break;
     }
     case CMD_SETUP_SELECT_SIGNAL: {
-        constexpr int kSignalListId = SELECT_SIGNAL_LIST;
         Cell* head = window->ActiveDataFile;
-        if (head) SignalComboEntries(head, HighlightedSignal(head), &values->lists[kSignalListId]);
-        ListFill& fill = values->lists[kSignalListId];
+        if (head) SignalComboEntries(head, HighlightedSignal(head), &values->lists[SELECT_SIGNAL_LIST]);
+        ListFill& fill = values->lists[SELECT_SIGNAL_LIST];
         // A list of the signals only: no "[None]" entry.
         if (!fill.entries.empty()) {
             fill.entries.erase(fill.entries.begin());
@@ -218,7 +217,7 @@ int ConfirmParameterValues(EditingWindow* window, int command, const DialogValue
             return 0;
         }
         CopyField(window->SignalNameText, sizeof window->SignalNameText, 63, text);
-        const ListEntry* layer = SelectedEntry(values, kItemLayerComboId);
+        const ListEntry* layer = SelectedEntry(values, LAYER_COMBO);
         if (layer && layer->record) SetCurrentLayer(window, uint16_t(layer->data));
         break;
     }

@@ -14,8 +14,6 @@
 QuadTarget QuadTargetMemory = {};
 
 constexpr int kCropFields[3] = {CROP_SIZE_X, CROP_SIZE_Y, CROP_RING_RADIUS};   // X, Y, ring radius
-constexpr int kCropUnitCombo = CROP_SIZE_UNIT;
-constexpr int kQuadUnitCombo = QDOR_UNIT;
 
 static double Factor(const ItemDialog* d, int unit) {
     if (unit <= 0 || unit >= kUnitCount) return 1.0;
@@ -67,7 +65,7 @@ int InitCropDialog(ItemDialog* d) {
     d->values.texts[CROP_SIZE_X] = Real(x, 3);
     d->values.texts[CROP_SIZE_Y] = Real(y, 3);
     d->values.texts[CROP_RING_RADIUS] = Real(r, 3);
-    PutUnits(d, kCropUnitCombo, sub >> 4);
+    PutUnits(d, CROP_SIZE_UNIT, sub >> 4);
     d->values.checks[CROP_REMEMBER] = (type & 0x80) != 0;
     d->values.checks[CROP_TARGET_RINGS] = (type & 4) != 0;
     d->values.checks[CROP_FIXED_SIZE] = (type & 3) == 3;
@@ -93,7 +91,7 @@ int InitQuadDialog(ItemDialog* d) {
     OutCursor out = OutCursorOf(buffer, sizeof buffer);
     FormatFractionLengthText(d->window, out, &resolution);
     d->values.texts[QDOR_RESOLUTION] = buffer;
-    PutUnits(d, kQuadUnitCombo, unit);
+    PutUnits(d, QDOR_UNIT, unit);
     d->values.checks[QDOR_CROP] = (t.flags & 1) != 0;
     d->values.checks[QDOR_ABSOLUTE] = (t.flags & 2) == 0;
     d->values.texts[QDOR_MARGIN] = std::to_string(t.margin);
@@ -121,9 +119,9 @@ void ChangePixelDialogUnit(ItemDialog* d, int comboId, int newUnit) {
     int old = fill.selection < 0 ? 0 : fill.selection;
     fill.selection = newUnit;
     double scale = Factor(d, newUnit) / Factor(d, old);
-    if (comboId == kCropUnitCombo) {
+    if (comboId == CROP_SIZE_UNIT) {
         for (int id : kCropFields) d->values.texts[id] = Real(ReadRealText(FieldText(d->values, id)) * scale, 3);
-    } else if (comboId == kQuadUnitCombo) {
+    } else if (comboId == QDOR_UNIT) {
         int decimals = newUnit >= 0 && newUnit < kUnitCount && std::strcmp(d->window->UnitsTable[newUnit].name, "Pixels") == 0 ? 0 : 3;
         for (int id : {QDOR_WIDTH, QDOR_HEIGHT})
             d->values.texts[id] = Real(ReadRealText(FieldText(d->values, id)) * scale, decimals);
@@ -156,7 +154,7 @@ int ConfirmCropDialog(ItemDialog* d, uint32_t* result) {
                    ? (IsChecked(d->values, CROP_TARGET_RINGS) ? kConstraintTargetRings : kConstraintFixedSize)
                : IsChecked(d->values, CROP_FIXED_ASPECT) ? kConstraintFixedAspect
                                                          : kConstraintUnconstrained;
-    int unit = SelectedIndex(d->values, kCropUnitCombo);
+    int unit = SelectedIndex(d->values, CROP_SIZE_UNIT);
     if (unit < 0) unit = 0;
     Cell x{}, y{}, r{};
     double vx = ReadLengthText(d->window, FieldText(d->values, CROP_SIZE_X), unit, &x);
@@ -188,7 +186,7 @@ int ConfirmCropDialog(ItemDialog* d, uint32_t* result) {
 }
 
 int ConfirmQuadDialog(ItemDialog* d, uint32_t* result) {
-    int unit = SelectedIndex(d->values, kQuadUnitCombo);
+    int unit = SelectedIndex(d->values, QDOR_UNIT);
     if (unit < 0) unit = 0;
     Cell wc{}, hc{}, rc{};
     double width = ReadLengthText(d->window, FieldText(d->values, QDOR_WIDTH), unit, &wc);

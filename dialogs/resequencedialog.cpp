@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/casefold.h"
+#include "resources/reports.rh"
 
 namespace {
 
@@ -36,68 +37,68 @@ ResequenceDocumentKind ResequenceKindOfName(const std::string& name) {
 
 void InitResequenceDialog(const std::string& documentName, ResequenceParams* p, DialogValues* v) {
     *v = DialogValues{};
-    v->checks[kReseqCentroid] = p->LocateBy == 0;
-    v->checks[kReseqInsertion] = p->LocateBy != 0;
-    v->checks[kReseqRows] = p->Pattern == 0;
-    v->checks[kReseqColumns] = p->Pattern == 1;
-    v->checks[kReseqUpperLeft] = p->StartCorner == 0;
-    v->checks[kReseqLowerLeft] = p->StartCorner == 1;
-    v->checks[kReseqUpperRight] = p->StartCorner == 2;
-    v->checks[kReseqLowerRight] = p->StartCorner == 3;
+    v->checks[RESEQ_CENTROID] = p->LocateBy == 0;
+    v->checks[RESEQ_INSERTION] = p->LocateBy != 0;
+    v->checks[RESEQ_ROWS] = p->Pattern == 0;
+    v->checks[RESEQ_COLUMNS] = p->Pattern == 1;
+    v->checks[RESEQ_UPPER_LEFT] = p->StartCorner == 0;
+    v->checks[RESEQ_LOWER_LEFT] = p->StartCorner == 1;
+    v->checks[RESEQ_UPPER_RIGHT] = p->StartCorner == 2;
+    v->checks[RESEQ_LOWER_RIGHT] = p->StartCorner == 3;
     if (p->StartValue == 0) p->StartValue = 100;
     if (p->StepValue == 0) p->StepValue = 1;
     if (p->SheetStep == 0) p->SheetStep = 100;
-    v->texts[kReseqStart] = std::to_string(p->StartValue);
-    v->texts[kReseqStep] = std::to_string(p->StepValue);
-    v->texts[kReseqSheetStep] = std::to_string(p->SheetStep);
+    v->texts[RESEQ_START] = std::to_string(p->StartValue);
+    v->texts[RESEQ_STEP] = std::to_string(p->StepValue);
+    v->texts[RESEQ_SHEET_STEP] = std::to_string(p->SheetStep);
     int annotate = p->Annotate;
     ResequenceDocumentKind kind = ResequenceKindOfName(documentName);
     if (kind.schematic) {
-        v->texts[kReseqAnnotate] = "Forward annotate to PCB";
+        v->texts[RESEQ_ANNOTATE] = "Forward annotate to PCB";
     } else if (kind.pcb) {
         annotate = 1;
-        v->texts[kReseqAnnotate] = "Back annotate to schematic";
+        v->texts[RESEQ_ANNOTATE] = "Back annotate to schematic";
     } else {
-        v->texts[kReseqAnnotate] = "Fwd/back annotation";
-        Enable(v, kReseqAnnotate, false);
+        v->texts[RESEQ_ANNOTATE] = "Fwd/back annotation";
+        Enable(v, RESEQ_ANNOTATE, false);
     }
-    v->checks[kReseqMultiSheet] = 0;
-    v->checks[kReseqSheetStartStep] = 0;
-    const int sheetControls[] = {kReseqSheetStartStep, kReseqSheetLabel, kReseqSheetStep, kReseqSheetSpin};
+    v->checks[RESEQ_MULTI_SHEET] = 0;
+    v->checks[RESEQ_SHEET_START_STEP] = 0;
+    const int sheetControls[] = {RESEQ_SHEET_START_STEP, RESEQ_SHEET_LABEL, RESEQ_SHEET_STEP, RESEQ_SHEET_SPIN};
     if (!kind.firstSheet) {
-        Enable(v, kReseqMultiSheet, false);
+        Enable(v, RESEQ_MULTI_SHEET, false);
         for (int id : sheetControls) Enable(v, id, false);
     } else if (p->SheetMode != 0) {
         annotate = 1;
-        v->checks[kReseqMultiSheet] = 1;
+        v->checks[RESEQ_MULTI_SHEET] = 1;
         bool each = p->SheetMode & 2;
-        v->checks[kReseqSheetStartStep] = each;
-        for (int id : {kReseqSheetLabel, kReseqSheetStep, kReseqSheetSpin}) Enable(v, id, each);
+        v->checks[RESEQ_SHEET_START_STEP] = each;
+        for (int id : {RESEQ_SHEET_LABEL, RESEQ_SHEET_STEP, RESEQ_SHEET_SPIN}) Enable(v, id, each);
     } else {
         for (int id : sheetControls) Enable(v, id, false);
     }
-    v->checks[kReseqAnnotate] = annotate != 0;
+    v->checks[RESEQ_ANNOTATE] = annotate != 0;
 }
 
 int ResequenceDialogClicked(int control, DialogValues* v) {
     auto sheetStepControls = [&](bool on) {
-        for (int id : {kReseqSheetLabel, kReseqSheetStep, kReseqSheetSpin}) Enable(v, id, on);
+        for (int id : {RESEQ_SHEET_LABEL, RESEQ_SHEET_STEP, RESEQ_SHEET_SPIN}) Enable(v, id, on);
     };
     switch (control) {
-    case kReseqAnnotate:   // held on while the design runs over sheets
-        if (!IsChecked(*v, kReseqMultiSheet)) v->checks[kReseqAnnotate] = !IsChecked(*v, kReseqAnnotate);
+    case RESEQ_ANNOTATE:   // held on while the design runs over sheets
+        if (!IsChecked(*v, RESEQ_MULTI_SHEET)) v->checks[RESEQ_ANNOTATE] = !IsChecked(*v, RESEQ_ANNOTATE);
         return 1;
-    case kReseqMultiSheet: {
-        bool on = !IsChecked(*v, kReseqMultiSheet);
-        v->checks[kReseqMultiSheet] = on;
-        if (on) v->checks[kReseqAnnotate] = 1;
-        Enable(v, kReseqSheetStartStep, on);
-        sheetStepControls(on && IsChecked(*v, kReseqSheetStartStep));
+    case RESEQ_MULTI_SHEET: {
+        bool on = !IsChecked(*v, RESEQ_MULTI_SHEET);
+        v->checks[RESEQ_MULTI_SHEET] = on;
+        if (on) v->checks[RESEQ_ANNOTATE] = 1;
+        Enable(v, RESEQ_SHEET_START_STEP, on);
+        sheetStepControls(on && IsChecked(*v, RESEQ_SHEET_START_STEP));
         return 1;
     }
-    case kReseqSheetStartStep: {
-        bool on = !IsChecked(*v, kReseqSheetStartStep);
-        v->checks[kReseqSheetStartStep] = on;
+    case RESEQ_SHEET_START_STEP: {
+        bool on = !IsChecked(*v, RESEQ_SHEET_START_STEP);
+        v->checks[RESEQ_SHEET_START_STEP] = on;
         sheetStepControls(on);
         return 1;
     }
@@ -115,23 +116,23 @@ int ResequenceSpinStep(int* repeatCount, int notice) {
 
 int ResequenceSpinField(int spin, int* limit) {
     switch (spin) {
-    case kReseqStartSpin: *limit = kReseqStartLimit; return kReseqStart;
-    case kReseqStepSpin: *limit = kReseqStepLimit; return kReseqStep;
-    case kReseqSheetSpin: *limit = kReseqStepLimit; return kReseqSheetStep;
+    case RESEQ_START_SPIN: *limit = kReseqStartLimit; return RESEQ_START;
+    case RESEQ_STEP_SPIN: *limit = kReseqStepLimit; return RESEQ_STEP;
+    case RESEQ_SHEET_SPIN: *limit = kReseqStepLimit; return RESEQ_SHEET_STEP;
     default: return 0;
     }
 }
 
 void ConfirmResequenceDialog(const DialogValues& v, ResequenceParams* p) {
-    p->LocateBy = IsChecked(v, kReseqInsertion) ? 1 : 0;
-    p->Pattern = IsChecked(v, kReseqColumns) ? 1 : 0;
+    p->LocateBy = IsChecked(v, RESEQ_INSERTION) ? 1 : 0;
+    p->Pattern = IsChecked(v, RESEQ_COLUMNS) ? 1 : 0;
     p->StartCorner = 0;
-    if (IsChecked(v, kReseqLowerLeft)) p->StartCorner = 1;
-    if (IsChecked(v, kReseqUpperRight)) p->StartCorner = 2;
-    if (IsChecked(v, kReseqLowerRight)) p->StartCorner = 3;
-    p->StartValue = ReadNumber(v, kReseqStart);
-    p->StepValue = ReadNumber(v, kReseqStep);
-    p->SheetStep = ReadNumber(v, kReseqSheetStep);
-    p->Annotate = IsChecked(v, kReseqAnnotate) ? 1 : 0;
-    p->SheetMode = !IsChecked(v, kReseqMultiSheet) ? 0 : IsChecked(v, kReseqSheetStartStep) ? 2 : 1;
+    if (IsChecked(v, RESEQ_LOWER_LEFT)) p->StartCorner = 1;
+    if (IsChecked(v, RESEQ_UPPER_RIGHT)) p->StartCorner = 2;
+    if (IsChecked(v, RESEQ_LOWER_RIGHT)) p->StartCorner = 3;
+    p->StartValue = ReadNumber(v, RESEQ_START);
+    p->StepValue = ReadNumber(v, RESEQ_STEP);
+    p->SheetStep = ReadNumber(v, RESEQ_SHEET_STEP);
+    p->Annotate = IsChecked(v, RESEQ_ANNOTATE) ? 1 : 0;
+    p->SheetMode = !IsChecked(v, RESEQ_MULTI_SHEET) ? 0 : IsChecked(v, RESEQ_SHEET_START_STEP) ? 2 : 1;
 }

@@ -12,16 +12,7 @@
 #include "resources/commandcodes.rh"
 #include "resources/reports.rh"
 
-// Control ids.
-constexpr int kReseqCentroid = RESEQ_CENTROID, kReseqInsertion = RESEQ_INSERTION;
-constexpr int kReseqRows = RESEQ_ROWS, kReseqColumns = RESEQ_COLUMNS;
-constexpr int kReseqLowerLeft = RESEQ_LOWER_LEFT, kReseqLowerRight = RESEQ_LOWER_RIGHT;
-constexpr int kReseqUpperLeft = RESEQ_UPPER_LEFT, kReseqUpperRight = RESEQ_UPPER_RIGHT;
-constexpr int kReseqStart = RESEQ_START, kReseqStartSpin = RESEQ_START_SPIN;
-constexpr int kReseqStep = RESEQ_STEP, kReseqStepSpin = RESEQ_STEP_SPIN;
-constexpr int kReseqAnnotate = RESEQ_ANNOTATE, kReseqMultiSheet = RESEQ_MULTI_SHEET, kReseqSheetStartStep = RESEQ_SHEET_START_STEP;
-constexpr int kReseqSheetLabel = RESEQ_SHEET_LABEL, kReseqSheetStep = RESEQ_SHEET_STEP, kReseqSheetSpin = RESEQ_SHEET_SPIN;
-constexpr int kReseqConfirm = RESEQ_CONFIRM;
+// The controls are named in resources/reports.rh (RESEQ_...).
 
 constexpr int kReseqStartLimit = 1000000;
 constexpr int kReseqStepLimit = 1000;

@@ -7,6 +7,7 @@
 #include "core/textchain.h"
 #include "core/textscan.h"
 #include "platform/programpath.h"
+#include "resources/setupdialogs.rh"
 
 namespace {
 
@@ -73,21 +74,21 @@ int LibraryControlEnabled(const LibraryFilesState& s, int control) {
     bool pathLocked = s.restrictions & kRestrictLibraryPath;
     bool filesLocked = s.restrictions & kRestrictLibraryFiles;
     switch (control) {
-    case kLibUseDefault: return !pathLocked;
-    case kLibBrowseFolder:
-    case kLibPathLabel:
-    case kLibPath: return !pathLocked && !s.useDefault;
-    case kLibFilesLabel:
-    case kLibFileList:
-    case kLibBrowseFiles: return !filesLocked;
-    case kLibConfirm: return !s.readOnly && !s.listing && !(pathLocked && filesLocked);
+    case SETUPLIB_DEFAULT_PATH: return !pathLocked;
+    case SETUPLIB_PATH_BROWSE:
+    case SETUPLIB_PATH_LABEL:
+    case SETUPLIB_PATH: return !pathLocked && !s.useDefault;
+    case SETUPLIB_FILES_LABEL:
+    case SETUPLIB_FILES:
+    case SETUPLIB_FILES_BROWSE: return !filesLocked;
+    case SETUPLIB_CONFIRM: return !s.readOnly && !s.listing && !(pathLocked && filesLocked);
     default: return 1;
     }
 }
 
 int LibraryControlShown(const LibraryFilesState& s, int control) {
-    if (control == kLibListing) return s.listing;
-    if (control == kLibFileList) return !s.listing;
+    if (control == SETUPLIB_FILES_LIST) return s.listing;
+    if (control == SETUPLIB_FILES) return !s.listing;
     return 1;
 }
 
@@ -128,7 +129,7 @@ std::vector<std::string> LibraryFileLines(const std::string& text) {
 }
 
 int ConfirmLibraryFiles(Cell* head, const LibraryFilesState& s) {
-    if (!LibraryControlEnabled(s, kLibConfirm)) return 0;
+    if (!LibraryControlEnabled(s, SETUPLIB_CONFIRM)) return 0;
     if (!(s.restrictions & kRestrictLibraryPath))
         StorePathSetting(kLibraryPathKey, kLibraryPathLimit, s.useDefault ? std::string() : PathWithBackslash(s.path));
     if ((s.restrictions & kRestrictLibraryFiles) || !head) return 1;

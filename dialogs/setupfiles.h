@@ -15,22 +15,9 @@
 
 struct Cell;
 
-// Controls of "Setup Library Files".
-constexpr int kLibFilesLabel = SETUPLIB_FILES_LABEL;
-constexpr int kLibFileList = SETUPLIB_FILES;
-constexpr int kLibListing = SETUPLIB_FILES_LIST;
-constexpr int kLibUseDefault = SETUPLIB_DEFAULT_PATH;
-constexpr int kLibBrowseFolder = SETUPLIB_PATH_BROWSE;
-constexpr int kLibPathLabel = SETUPLIB_PATH_LABEL;
-constexpr int kLibPath = SETUPLIB_PATH;
-constexpr int kLibConfirm = SETUPLIB_CONFIRM;
-constexpr int kLibBrowseFiles = SETUPLIB_FILES_BROWSE;   // "&Browse", "&Listing" while the listing shows
-
-// Controls of "SetupHelp Path".
-constexpr int kHelpUseDefault = HELPPATH_DEFAULT_PATH;
-constexpr int kHelpBrowse = HELPPATH_BROWSE;
-constexpr int kHelpPath = HELPPATH_PATH;
-constexpr int kHelpConfirm = HELPPATH_CONFIRM;
+// The controls of both templates are named in resources/setupdialogs.rh
+// (SETUPLIB_... and HELPPATH_...). SETUPLIB_FILES_BROWSE reads "&Browse",
+// or "&Listing" while the listing shows.
 
 // Restriction bits read from "Administrator Flags".
 constexpr uint32_t kRestrictLibraryPath = 0x2;
@@ -59,7 +46,7 @@ void ReadLibraryFiles(Cell* head, LibraryFilesState* s);
 // Whether a control can be used, and whether it shows, in this state.
 int LibraryControlEnabled(const LibraryFilesState& s, int control);
 int LibraryControlShown(const LibraryFilesState& s, int control);
-// The caption of kLibBrowseFiles.
+// The caption of SETUPLIB_FILES_BROWSE.
 const char* LibraryBrowseCaption(const LibraryFilesState& s);
 
 // "Use Default Library Path." clicked: the box changes.

@@ -10,6 +10,7 @@
 #include "format/values.h"
 #include "graphic/view.h"
 #include "nets/autoroutechoice.h"
+#include "resources/setupdialogs.rh"
 
 namespace {
 
@@ -43,9 +44,12 @@ struct LengthRule {
     bool schematicToo; // checked in a schematic as well
 };
 const LengthRule kRouteLengths[] = {
-    {kRouteTrackField, false, true},       {kRouteViaSizeField, false, true},
-    {kRouteViaHoleField, false, false},    {kRouteLineToLineField, true, false},
-    {kRouteLineToPadField, true, false},   {kRoutePadToPadField, true, false},
+    {AUTOROUTE_TRACK_LINE_SIZE, false, true},
+    {AUTOROUTE_VIA_PAD_SIZE, false, true},
+    {AUTOROUTE_VIA_HOLE_SIZE, false, false},
+    {AUTOROUTE_LINE_TO_LINE_CLEARANCE, true, false},
+    {AUTOROUTE_LINE_TO_PAD_CLEARANCE, true, false},
+    {AUTOROUTE_PAD_TO_PAD_CLEARANCE, true, false},
 };
 
 std::string FieldOf(const AutoRouteState& s, int id) {
@@ -148,14 +152,14 @@ int ConfirmGridSnaps(EditingWindow* window, const GridSnapsState& s, int* badFie
     // Every value is checked before the record is touched.
     Cell scratch = {};
     if (!ReadPositiveGridSnap(head, &scratch, s.current)) {
-        *badField = kGridCurrentField;
+        *badField = SNAPS_CURRENT_SNAP;
         return 0;
     }
     for (size_t i = 0; i < s.entries.size(); i++) {
         if (uint8_t(s.entries[i].c_str()[0]) <= ' ') continue;
         scratch = Cell{};
         if (!ReadPositiveGridSnap(head, &scratch, s.entries[i])) {
-            *badField = kGridTableList;
+            *badField = SNAPS_TABLE;
             *badEntry = int(i);
             return 0;
         }
@@ -212,29 +216,29 @@ void ReadAutoRoute(EditingWindow* window, AutoRouteState* s) {
         SetCellDouble(&shown, runDefault);
         s->fields[field] = LengthText(window, &shown);
     };
-    showOrDefault(kRouteTrackField, kHeaderKeyDefaultLine, kLineWidth, kDefaultTrackWidth);
-    showOrDefault(kRouteViaSizeField, kHeaderKeyDefaultVia, kPadSizeX, kDefaultViaSize);
-    showOrDefault(kRouteViaHoleField, kHeaderKeyDefaultVia, kPadHole, kDefaultViaHole);
-    show(kRouteLineToLineField, kHeaderKeyNetScan, kNetScanLineToLine);
-    show(kRouteLineToPadField, kHeaderKeyNetScan, kNetScanLineToPad);
-    show(kRoutePadToPadField, kHeaderKeyNetScan, kNetScanPadToPad);
+    showOrDefault(AUTOROUTE_TRACK_LINE_SIZE, kHeaderKeyDefaultLine, kLineWidth, kDefaultTrackWidth);
+    showOrDefault(AUTOROUTE_VIA_PAD_SIZE, kHeaderKeyDefaultVia, kPadSizeX, kDefaultViaSize);
+    showOrDefault(AUTOROUTE_VIA_HOLE_SIZE, kHeaderKeyDefaultVia, kPadHole, kDefaultViaHole);
+    show(AUTOROUTE_LINE_TO_LINE_CLEARANCE, kHeaderKeyNetScan, kNetScanLineToLine);
+    show(AUTOROUTE_LINE_TO_PAD_CLEARANCE, kHeaderKeyNetScan, kNetScanLineToPad);
+    show(AUTOROUTE_PAD_TO_PAD_CLEARANCE, kHeaderKeyNetScan, kNetScanPadToPad);
     if (s->schematic)
-        for (int field : {kRouteViaHoleField, kRouteLineToLineField, kRouteLineToPadField, kRoutePadToPadField})
+        for (int field : {AUTOROUTE_VIA_HOLE_SIZE, AUTOROUTE_LINE_TO_LINE_CLEARANCE, AUTOROUTE_LINE_TO_PAD_CLEARANCE, AUTOROUTE_PAD_TO_PAD_CLEARANCE})
             s->fields[field].clear();
 }
 
 int AutoRouteControlEnabled(const AutoRouteState& s, int control) {
     switch (control) {
-    case kRouteConfirm: return !s.readOnly;
-    case kRouteApply: return !s.readOnly && s.applyEnabled;
-    case kRouteViaHoleField:
-    case kRouteViaHoleField + 1:
-    case kRouteLineToLineField:
-    case kRouteLineToLineField + 1:
-    case kRouteLineToPadField:
-    case kRouteLineToPadField + 1:
-    case kRoutePadToPadField:
-    case kRoutePadToPadField + 1: return !s.schematic;
+    case AUTOROUTE_CONFIRM: return !s.readOnly;
+    case AUTOROUTE_APPLY: return !s.readOnly && s.applyEnabled;
+    case AUTOROUTE_VIA_HOLE_SIZE:
+    case AUTOROUTE_VIA_HOLE_SIZE + 1:
+    case AUTOROUTE_LINE_TO_LINE_CLEARANCE:
+    case AUTOROUTE_LINE_TO_LINE_CLEARANCE + 1:
+    case AUTOROUTE_LINE_TO_PAD_CLEARANCE:
+    case AUTOROUTE_LINE_TO_PAD_CLEARANCE + 1:
+    case AUTOROUTE_PAD_TO_PAD_CLEARANCE:
+    case AUTOROUTE_PAD_TO_PAD_CLEARANCE + 1: return !s.schematic;
     default: return 1;
     }
 }
@@ -256,16 +260,16 @@ int StoreAutoRoute(EditingWindow* window, AutoRouteState* s, int* badField) {
             return 0;
         }
     }
-    ReadLengthInto(window, GetHeaderSubCell(head, kHeaderKeyDefaultLine, kLineWidth), FieldOf(*s, kRouteTrackField));
+    ReadLengthInto(window, GetHeaderSubCell(head, kHeaderKeyDefaultLine, kLineWidth), FieldOf(*s, AUTOROUTE_TRACK_LINE_SIZE));
     Cell* type = GetHeaderSubCell(head, kHeaderKeyDefaultVia, kPadType);
     if (type) type->subType = kPadVia;
-    ReadLengthInto(window, GetHeaderSubCell(head, kHeaderKeyDefaultVia, kPadSizeX), FieldOf(*s, kRouteViaSizeField));
-    ReadLengthInto(window, GetHeaderSubCell(head, kHeaderKeyDefaultVia, kPadSizeY), FieldOf(*s, kRouteViaSizeField));
-    ReadLengthInto(window, GetHeaderSubCell(head, kHeaderKeyDefaultVia, kPadHole), FieldOf(*s, kRouteViaHoleField));
+    ReadLengthInto(window, GetHeaderSubCell(head, kHeaderKeyDefaultVia, kPadSizeX), FieldOf(*s, AUTOROUTE_VIA_PAD_SIZE));
+    ReadLengthInto(window, GetHeaderSubCell(head, kHeaderKeyDefaultVia, kPadSizeY), FieldOf(*s, AUTOROUTE_VIA_PAD_SIZE));
+    ReadLengthInto(window, GetHeaderSubCell(head, kHeaderKeyDefaultVia, kPadHole), FieldOf(*s, AUTOROUTE_VIA_HOLE_SIZE));
     if (!s->schematic) {
-        ReadLengthInto(window, GetHeaderSubCell(head, kHeaderKeyNetScan, kNetScanLineToLine), FieldOf(*s, kRouteLineToLineField));
-        ReadLengthInto(window, GetHeaderSubCell(head, kHeaderKeyNetScan, kNetScanLineToPad), FieldOf(*s, kRouteLineToPadField));
-        ReadLengthInto(window, GetHeaderSubCell(head, kHeaderKeyNetScan, kNetScanPadToPad), FieldOf(*s, kRoutePadToPadField));
+        ReadLengthInto(window, GetHeaderSubCell(head, kHeaderKeyNetScan, kNetScanLineToLine), FieldOf(*s, AUTOROUTE_LINE_TO_LINE_CLEARANCE));
+        ReadLengthInto(window, GetHeaderSubCell(head, kHeaderKeyNetScan, kNetScanLineToPad), FieldOf(*s, AUTOROUTE_LINE_TO_PAD_CLEARANCE));
+        ReadLengthInto(window, GetHeaderSubCell(head, kHeaderKeyNetScan, kNetScanPadToPad), FieldOf(*s, AUTOROUTE_PAD_TO_PAD_CLEARANCE));
     }
     AutoRouteChoice choice{0, {}};
     for (int i : s->algorithms.selected)

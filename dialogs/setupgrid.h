@@ -17,10 +17,8 @@
 
 struct EditingWindow;
 
-// Controls of "Setup Grid Snaps".
-constexpr int kGridCurrentField = SNAPS_CURRENT_SNAP;
-constexpr int kGridTableList = SNAPS_TABLE;
-constexpr int kGridConfirm = SNAPS_CONFIRM;
+// The controls of both templates are named in resources/setupdialogs.rh
+// (SNAPS_... and AUTOROUTE_...).
 
 struct GridSnapsState {
     std::string current;                // "Current Snap:"
@@ -59,18 +57,6 @@ int ModifyGridSnapEntry(GridSnapsState* s, const std::string& text);
 // value), nothing stored. Else the Gridsnaps record is rewritten (Index =
 // selection + 1) and 1. Without a document: PlayBeop, nothing stored, 1.
 int ConfirmGridSnaps(EditingWindow* window, const GridSnapsState& s, int* badField, int* badEntry);
-
-// Controls of "Auto-Router Setup".
-constexpr int kRouteAlgorithmList = AUTOROUTE_ALGORITHMS;
-constexpr int kRouteTrackField = AUTOROUTE_TRACK_LINE_SIZE;
-constexpr int kRouteViaSizeField = AUTOROUTE_VIA_PAD_SIZE;
-constexpr int kRouteViaHoleField = AUTOROUTE_VIA_HOLE_SIZE;
-constexpr int kRouteLineToLineField = AUTOROUTE_LINE_TO_LINE_CLEARANCE;
-constexpr int kRouteLineToPadField = AUTOROUTE_LINE_TO_PAD_CLEARANCE;
-constexpr int kRoutePadToPadField = AUTOROUTE_PAD_TO_PAD_CLEARANCE;
-constexpr int kRouteLayerList = AUTOROUTE_LAYERS;
-constexpr int kRouteConfirm = AUTOROUTE_CONFIRM;
-constexpr int kRouteApply = AUTOROUTE_APPLY;
 
 struct AutoRouteState {
     ListFill algorithms;               // multi-select, five or ten entries

@@ -14,6 +14,7 @@
 #include "nets/router/schpowerground.h"
 #include "shell/reportlog.h"
 #include "shell/worker.h"
+#include "resources/commandcodes.rh"
 
 uint32_t AutorouteThread(EditingWindow* window) {
     AutorouteRun(window, nullptr);
@@ -46,5 +47,5 @@ int StartAutoroute(EditingWindow* window, int dialogAnswer) {
     if (Cell* record = FindHeaderRecord(window->ActiveDataFile, kHeaderKeyFileName))
         CopyRecordText(name, sizeof name, record);
     if (!OpenLogWindow(window, (std::string("AUTOROUTER STATISTICS LOG -- ") + name).c_str(), 80)) return 0;
-    return StartWorkerThread(window, AutorouteThread, (uint32_t(dialogAnswer) << 16) + kAutorouteCommand);
+    return StartWorkerThread(window, AutorouteThread, (uint32_t(dialogAnswer) << 16) + CMD_NET_AUTO_ROUTE);
 }

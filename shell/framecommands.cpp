@@ -12,6 +12,7 @@
 #include "shell/quitexitsave.h"
 #include "shell/recentlists.h"
 #include "shell/statuspanes.h"
+#include "resources/generaldialogs.rh"
 
 namespace {
 
@@ -127,7 +128,7 @@ int GeneralDialogParameter(uint32_t id, int editorKind, const char** templateNam
         const char* name;
     };
     static const Row kRows[] = {
-        {CMD_HELP_ABOUT, kHelpAboutDialog, "HelpAbout"},
+        {CMD_HELP_ABOUT, HELP_ABOUT_INIT, "HelpAbout"},
         {CMD_HELP_FEATURES, CMD_HELP_FEATURES, "HelpFeatures"},
         {CMD_HELP_OVERVIEW, CMD_HELP_OVERVIEW, "HelpOverview"},
         {CMD_SETUP_MOUSE_WHEEL, CMD_SETUP_MOUSE_WHEEL, "MouseWheel"},
@@ -136,7 +137,7 @@ int GeneralDialogParameter(uint32_t id, int editorKind, const char** templateNam
     for (const Row& row : kRows) {
         if (row.command != id) continue;
         *templateName = row.name;
-        if (row.parameter == CMD_HELP_OVERVIEW && editorKind == kEditorText) return kTextOverviewDialog;
+        if (row.parameter == CMD_HELP_OVERVIEW && editorKind == kEditorText) return HELP_TEXT_OVERVIEW_INIT;
         return row.parameter;
     }
     *templateName = nullptr;

@@ -3,6 +3,7 @@
 
 #include "core/framehooks.h"
 #include "resources/commandcodes.rh"
+#include "resources/generaldialogs.rh"
 
 namespace {
 
@@ -70,7 +71,7 @@ const char kFeatures[] =
 
 const char* HelpDialogText(int command) {
     switch (command) {
-    case kTextOverviewDialog: return kTextOverview;
+    case HELP_TEXT_OVERVIEW_INIT: return kTextOverview;
     case CMD_HELP_OVERVIEW: return kGraphicOverview;
     case CMD_HELP_FEATURES: return kFeatures;
     default: return nullptr;

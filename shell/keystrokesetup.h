@@ -10,12 +10,7 @@
 
 #include "resources/setupdialogs.rh"
 
-constexpr int kMacroKeyList = MACROS_KEY_LIST;
-constexpr int kMacroTextField = MACROS_TEXT;
-constexpr int kMacroHelpField = MACROS_HELP_TEXT;
-constexpr int kMacroDefaultsButton = MACROS_DEFAULTS;
-constexpr int kMacroHelpButton = MACROS_HELP;
-
+// The controls are named in resources/setupdialogs.rh (MACROS_...).
 constexpr size_t kMacroTextLimit = 2047;
 
 struct KeystrokeSetupState {

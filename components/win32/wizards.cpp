@@ -37,6 +37,7 @@
 #include "platform/clock.h"
 #include "resources/dialogbuttons.rh"
 #include "resources/components.rh"
+#include "resources/pinmenus.rh"
 
 namespace {
 
@@ -557,7 +558,7 @@ void RemovePinTableHooks() {
 void FillPositionMenu(HMENU menu, const std::vector<PositionItem>& items) {
     while (GetMenuItemCount(menu) > 0) DeleteMenu(menu, 0, MF_BYPOSITION);
     for (const PositionItem& item : items) AppendMenuA(menu, MF_STRING, UINT_PTR(item.command), item.text.c_str());
-    AppendMenuA(menu, MF_STRING, UINT_PTR(kPinMenuBlank), "Blan&k (no pin)");
+    AppendMenuA(menu, MF_STRING, UINT_PTR(CMD_PIN_BLANK), "Blan&k (no pin)");
     AppendMenuA(menu, MF_STRING, 0, "<E&scape>");
 }
 

@@ -16,6 +16,8 @@
 #include "dialogs/win32/fields.h"
 #include "platform/clock.h"
 #include "platform/messagebox.h"
+#include "resources/dialogbuttons.rh"
+#include "resources/reports.rh"
 
 namespace {
 
@@ -57,8 +59,8 @@ void Recompute(HWND dialog, BomOutWindow* w, int tab) {
         if (on) SetIntField(dialog, BomOutColumnStart(tab, k), starts[k]);
         else SetFieldText(dialog, BomOutColumnStart(tab, k), "---");
     }
-    SetIntField(dialog, BomOutControl(tab, kBomOutCount), count);
-    SetIntField(dialog, BomOutControl(tab, kBomOutWidth), width);
+    SetIntField(dialog, BomOutControl(tab, BOMOUT_ROLE_COUNT), count);
+    SetIntField(dialog, BomOutControl(tab, BOMOUT_ROLE_WIDTH), width);
     columns.reportWidth = width;
     w->filling = false;
     if (tab == w->tab) RefreshPreview(w);
@@ -66,11 +68,11 @@ void Recompute(HWND dialog, BomOutWindow* w, int tab) {
 
 void ShowFormat(HWND dialog, BomOutWindow* w, int tab) {
     int format = w->s.settings.format[tab];
-    int n = format == kReportText ? kBomOutTextFormat : format == kReportCsv ? kBomOutCsvFormat : kBomOutNoOutput;
-    CheckRadioButton(dialog, BomOutControl(tab, kBomOutTextFormat), BomOutControl(tab, kBomOutNoOutput),
+    int n = format == kReportText ? BOMOUT_ROLE_TEXT_FORMAT : format == kReportCsv ? BOMOUT_ROLE_CSV_FORMAT : BOMOUT_ROLE_NO_OUTPUT;
+    CheckRadioButton(dialog, BomOutControl(tab, BOMOUT_ROLE_TEXT_FORMAT), BomOutControl(tab, BOMOUT_ROLE_NO_OUTPUT),
                      BomOutControl(tab, n));
     w->filling = true;
-    SetFieldText(dialog, BomOutControl(tab, kBomOutFileName), w->s.fileName[tab].c_str());
+    SetFieldText(dialog, BomOutControl(tab, BOMOUT_ROLE_FILE_NAME), w->s.fileName[tab].c_str());
     w->filling = false;
 }
 
@@ -111,19 +113,19 @@ void Layout(HWND dialog, BomOutWindow* w) {
         MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
         return r;
     };
-    RECT escape = rectOf(kEscapeButtonId);
+    RECT escape = rectOf(DLG_ESCAPE);
     int bw = escape.right - escape.left, bh = escape.bottom - escape.top;
     int by = client.bottom - v / 2 - bh;
-    place(kEscapeButtonId, client.right - b - bw, by, bw, bh);
-    RECT frame = rectOf(kBomOutPreviewFrame);
-    place(kBomOutConfirm, frame.left, by, bw, bh);
-    place(kBomOutSave, (frame.left + client.right - b - bw) / 2, by, bw, bh);
-    RECT tabs = rectOf(kBomOutTabControl);
-    place(kBomOutTabControl, tabs.left, tabs.top, tabs.right - tabs.left, std::max(by - v / 2 - tabs.top, 0L));
+    place(DLG_ESCAPE, client.right - b - bw, by, bw, bh);
+    RECT frame = rectOf(BOMOUT_PREVIEW_FRAME);
+    place(BOMOUT_CONFIRM, frame.left, by, bw, bh);
+    place(BOMOUT_SAVE, (frame.left + client.right - b - bw) / 2, by, bw, bh);
+    RECT tabs = rectOf(BOMOUT_TABS);
+    place(BOMOUT_TABS, tabs.left, tabs.top, tabs.right - tabs.left, std::max(by - v / 2 - tabs.top, 0L));
     int fw = std::max(client.right - b - frame.left, 0L), fh = std::max(by - v / 2 - frame.top, 0L);
-    place(kBomOutPreviewFrame, frame.left, frame.top, fw, fh);
+    place(BOMOUT_PREVIEW_FRAME, frame.left, frame.top, fw, fh);
     if (w->preview && w->preview->Frame) {
-        RECT r = rectOf(kBomOutPreviewFrame);
+        RECT r = rectOf(BOMOUT_PREVIEW_FRAME);
         MapWindowPoints(dialog, nullptr, reinterpret_cast<POINT*>(&r), 2);
         SetWindowPos(reinterpret_cast<HWND>(w->preview->Frame), nullptr, r.left + 2, r.top + 2, fw - 4, fh - 4,
                      SWP_NOZORDER | SWP_NOACTIVATE);
@@ -150,13 +152,13 @@ void Open(HWND dialog, BomOutWindow* w) {
                          SWP_NOZORDER);
     }
 
-    HWND tabs = GetDlgItem(dialog, kBomOutTabControl);
+    HWND tabs = GetDlgItem(dialog, BOMOUT_TABS);
     const char* captions[2] = {"Type/Value List", "Reference Number List"};
     for (int t = 0; t < 2; t++) AddTab(tabs, t, captions[t]);
     for (int t = 0; t < 2; t++) FillTab(dialog, w, t);
 
     RECT r;
-    GetWindowRect(GetDlgItem(dialog, kBomOutPreviewFrame), &r);
+    GetWindowRect(GetDlgItem(dialog, BOMOUT_PREVIEW_FRAME), &r);
     std::string name = ReplaceReportExtension(w->s.fileName[0], ".lst");
     w->preview = OpenTextPreview(reinterpret_cast<WindowHandle>(dialog), r.left + 2, r.top + 2, r.right - r.left - 4,
                                  r.bottom - r.top - 4, name.c_str());
@@ -165,8 +167,8 @@ void Open(HWND dialog, BomOutWindow* w) {
     w->tab = 0;
     SelectTab(dialog, w, 0);
     Recompute(dialog, w, 1);
-    EnableWindow(GetDlgItem(dialog, kBomOutSave), FALSE);
-    FocusControl(dialog, kEscapeButtonId);
+    EnableWindow(GetDlgItem(dialog, BOMOUT_SAVE), FALSE);
+    FocusControl(dialog, DLG_ESCAPE);
 }
 
 void End(HWND dialog, BomOutWindow* w, int result) {
@@ -176,7 +178,7 @@ void End(HWND dialog, BomOutWindow* w, int result) {
 }
 
 void Confirm(HWND dialog, BomOutWindow* w) {
-    for (int t = 0; t < 2; t++) w->s.fileName[t] = GetWholeFieldText(dialog, BomOutControl(t, kBomOutFileName));
+    for (int t = 0; t < 2; t++) w->s.fileName[t] = GetWholeFieldText(dialog, BomOutControl(t, BOMOUT_ROLE_FILE_NAME));
     std::string failed;
     if (!ConfirmBomOutDialog(&w->s, &failed)) {
         ShowMessageBox(dialog, ("Unable to create the report file\n\"" + failed + "\".").c_str(), "File Creation Error",
@@ -192,7 +194,7 @@ void SaveGeometry(HWND dialog) {
     RECT r;
     GetWindowRect(dialog, &r);
     SaveBomOutBox(r.left, r.top, r.right - r.left, r.bottom - r.top);
-    EnableWindow(GetDlgItem(dialog, kBomOutSave), FALSE);
+    EnableWindow(GetDlgItem(dialog, BOMOUT_SAVE), FALSE);
 }
 
 // A control of a tab: its format buttons, column boxes and width edits.
@@ -200,14 +202,14 @@ void OnTabCommand(HWND dialog, BomOutWindow* w, int id, int notice) {
     int tab = (id - BOMOUT_CONTROL(0, 0)) / 256, n = (id - BOMOUT_CONTROL(0, 0)) % 256;
     if (tab < 0 || tab > 1) return;
     ReportColumns& columns = w->s.settings.columns[tab];
-    if (n == kBomOutFileName) {
+    if (n == BOMOUT_ROLE_FILE_NAME) {
         if (notice == EN_CHANGE && !w->filling) w->s.fileName[tab] = GetWholeFieldText(dialog, id);
         return;
     }
-    if (n >= kBomOutTextFormat && n <= kBomOutNoOutput) {
+    if (n >= BOMOUT_ROLE_TEXT_FORMAT && n <= BOMOUT_ROLE_NO_OUTPUT) {
         if (notice != BN_CLICKED) return;
-        w->s.fileName[tab] = GetWholeFieldText(dialog, BomOutControl(tab, kBomOutFileName));
-        SetBomOutFormat(&w->s, tab, n == kBomOutTextFormat ? kReportText : n == kBomOutCsvFormat ? kReportCsv
+        w->s.fileName[tab] = GetWholeFieldText(dialog, BomOutControl(tab, BOMOUT_ROLE_FILE_NAME));
+        SetBomOutFormat(&w->s, tab, n == BOMOUT_ROLE_TEXT_FORMAT ? kReportText : n == BOMOUT_ROLE_CSV_FORMAT ? kReportCsv
                                                                                                  : kReportDisabled);
         ShowFormat(dialog, w, tab);
         if (tab == w->tab) RefreshPreview(w);
@@ -243,28 +245,28 @@ INT_PTR CALLBACK BomOutProcBody(HWND dialog, UINT message, WPARAM wParam, LPARAM
     case WM_COMMAND: {
         if (!w) break;
         int id = LOWORD(wParam), notice = HIWORD(wParam);
-        if (id == kBomOutConfirm) Confirm(dialog, w);
-        else if (id == kBomOutSave) SaveGeometry(dialog);
+        if (id == BOMOUT_CONFIRM) Confirm(dialog, w);
+        else if (id == BOMOUT_SAVE) SaveGeometry(dialog);
         else if (IsEscapeCommand(id)) End(dialog, w, 0);
         else if (id >= BOMOUT_CONTROL(0, 0) && id < BOMOUT_CONTROL(2, 0)) OnTabCommand(dialog, w, id, notice);
         return TRUE;
     }
     case WM_NOTIFY: {
         const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
-        if (w && header->idFrom == kBomOutTabControl && header->code == TCN_SELCHANGE)
+        if (w && header->idFrom == BOMOUT_TABS && header->code == TCN_SELCHANGE)
             SelectTab(dialog, w, int(SendMessageA(header->hwndFrom, TCM_GETCURSEL, 0, 0)) == 1 ? 1 : 0);
         return FALSE;
     }
     case WM_SIZE:
         if (w && w->preview) {
             Layout(dialog, w);
-            EnableWindow(GetDlgItem(dialog, kBomOutSave), TRUE);
+            EnableWindow(GetDlgItem(dialog, BOMOUT_SAVE), TRUE);
         }
         return FALSE;
     case WM_MOVE:
         if (w && w->preview && w->preview->Frame) {
             RECT r;
-            GetWindowRect(GetDlgItem(dialog, kBomOutPreviewFrame), &r);
+            GetWindowRect(GetDlgItem(dialog, BOMOUT_PREVIEW_FRAME), &r);
             SetWindowPos(reinterpret_cast<HWND>(w->preview->Frame), nullptr, r.left + 2, r.top + 2, 0, 0,
                          SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         }

@@ -11,6 +11,8 @@
 #include "dialogs/win32/dialogs.h"
 #include "dialogs/win32/fields.h"
 #include "dialogs/win32/swatches.h"
+#include "resources/dialogbuttons.rh"
+#include "resources/dialogs.rh"
 
 namespace {
 
@@ -20,7 +22,7 @@ int32_t ColourUnder(HWND dialog, POINT point) {
     HWND child = ChildWindowFromPoint(dialog, point);
     if (!child || child == dialog) return -1;
     int id = GetDlgCtrlID(child);
-    if (id != kPictureId) return SwatchColour(id);
+    if (id != CHOOSER_PICTURE) return SwatchColour(id);
     RECT client;
     GetClientRect(child, &client);
     POINT origin = {0, 0};
@@ -43,8 +45,8 @@ uint32_t SelectedColour(HWND dialog) {
 }
 
 void ShowWhole(HWND dialog, uint32_t colour) {
-    SetHexField(dialog, kWholeSampleId, colour, 8);
-    InvalidateRect(GetDlgItem(dialog, kWholeSampleId), nullptr, TRUE);
+    SetHexField(dialog, CHOOSER_WHOLE_SAMPLE, colour, 8);
+    InvalidateRect(GetDlgItem(dialog, CHOOSER_WHOLE_SAMPLE), nullptr, TRUE);
 }
 
 void Choose(HWND dialog) {
@@ -62,8 +64,8 @@ INT_PTR CALLBACK ChooseColorProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     switch (message) {
     case WM_INITDIALOG: {
         SetDialogIcon(dialog);
-        for (int id = kFirstSwatchId; id <= kPictureId; id++) {
-            if (id < kPictureId) SetHexField(dialog, id, uint32_t(SwatchColour(id)), 8);
+        for (int id = kFirstSwatchId; id <= CHOOSER_PICTURE; id++) {
+            if (id < CHOOSER_PICTURE) SetHexField(dialog, id, uint32_t(SwatchColour(id)), 8);
             EnableWindow(GetDlgItem(dialog, id), FALSE);   // their mouse messages reach the dialog
         }
         if (!ColourChooserPicture) ColourChooserPicture = BuildColourChooserPicture();
@@ -75,7 +77,7 @@ INT_PTR CALLBACK ChooseColorProc(HWND dialog, UINT message, WPARAM wParam, LPARA
             ShowComponent(dialog, i, int(colour >> (16 - 8 * i)) & 0xFF, true);
         }
         ShowWhole(dialog, colour);
-        FocusControl(dialog, kPictureId);
+        FocusControl(dialog, CHOOSER_PICTURE);
         return TRUE;
     }
     case WM_MOUSEMOVE:
@@ -112,11 +114,11 @@ INT_PTR CALLBACK ChooseColorProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     }
     case WM_COMMAND: {
         int id = LOWORD(wParam);
-        if (id == kChooserConfirmId) {
+        if (id == CHOOSER_CONFIRM) {
             EndDialog(dialog, INT_PTR(SelectedColour(dialog)));
             return TRUE;
         }
-        if (id == kEscapeButtonId || id == IDCANCEL) {
+        if (id == DLG_ESCAPE || id == IDCANCEL) {
             EndDialog(dialog, -1);
             return TRUE;
         }
@@ -132,7 +134,7 @@ INT_PTR CALLBACK ChooseColorProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     }
     case WM_DRAWITEM: {
         auto* draw = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-        if (draw->CtlID == kPictureId && ColourChooserPicture) {
+        if (draw->CtlID == CHOOSER_PICTURE && ColourChooserPicture) {
             const RECT& r = draw->rcItem;
             int oldMode = SetStretchBltMode(draw->hDC, COLORONCOLOR);
             StretchDIBits(draw->hDC, r.left, r.top, r.right - r.left, r.bottom - r.top, 0, 0, kPictureWidth,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dialogs/itemdialog.h"
+#include "resources/dialogbuttons.rh"
 
 EditingWindow* DialogEditingWindow(HWND dialog) {
     HWND owner = GetWindow(dialog, GW_OWNER);
@@ -20,7 +21,7 @@ void SetDialogIcon(HWND dialog) {
     if (icon) SetClassLongPtrA(dialog, GCLP_HICON, reinterpret_cast<LONG_PTR>(icon));
 }
 
-void PostEscape(HWND dialog) { PostMessageA(dialog, WM_COMMAND, kEscapeButtonId, 0); }
+void PostEscape(HWND dialog) { PostMessageA(dialog, WM_COMMAND, DLG_ESCAPE, 0); }
 
 HWND CreateDialogTooltips(HWND dialog) {
     HWND tips = CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,

@@ -20,10 +20,6 @@
 
 namespace {
 
-constexpr int kPictureControl = EMBROIDERY_PICTURE;
-constexpr int kLayerTable = EMBROIDERY_LAYER_TABLE;
-constexpr int kRestore = DLG_CONFIRM;
-constexpr int kEscape = DLG_ESCAPE;
 constexpr int kSwatchMargin = 40;   // the right end of a row keeps its colours when selected
 
 // Slider and number field of each of the six numbers: R, G, B, H, S, V.
@@ -40,9 +36,9 @@ Cell* Document(HWND dialog) {
 
 // The selected row's layer number, or -1.
 int SelectedLayer(HWND dialog) {
-    LRESULT row = SendDlgItemMessageA(dialog, kLayerTable, LB_GETCURSEL, 0, 0);
+    LRESULT row = SendDlgItemMessageA(dialog, EMBROIDERY_LAYER_TABLE, LB_GETCURSEL, 0, 0);
     if (row == LB_ERR) return -1;
-    return int(SendDlgItemMessageA(dialog, kLayerTable, LB_GETITEMDATA, WPARAM(row), 0));
+    return int(SendDlgItemMessageA(dialog, EMBROIDERY_LAYER_TABLE, LB_GETITEMDATA, WPARAM(row), 0));
 }
 
 void ShowFields(HWND dialog, const ThreadColourFields& f) {
@@ -65,7 +61,7 @@ void WriteColour(HWND dialog, const ThreadColourFields& f) {
     InvalidateView(w);
     // The row's swatch shows the layer's colour too: it follows the change.
     RECT row;
-    HWND list = GetDlgItem(dialog, kLayerTable);
+    HWND list = GetDlgItem(dialog, EMBROIDERY_LAYER_TABLE);
     LRESULT index = SendMessageA(list, LB_GETCURSEL, 0, 0);
     if (index >= 0 && SendMessageA(list, LB_GETITEMRECT, WPARAM(index), LPARAM(&row)) != LB_ERR)
         InvalidateRect(list, &row, FALSE);
@@ -73,11 +69,11 @@ void WriteColour(HWND dialog, const ThreadColourFields& f) {
 
 // The list's rows, each holding its layer's number rather than its record.
 void FillRows(HWND dialog, Cell* head) {
-    FillLayerNumberList(dialog, kLayerTable, head, 1);
-    LRESULT count = SendDlgItemMessageA(dialog, kLayerTable, LB_GETCOUNT, 0, 0);
+    FillLayerNumberList(dialog, EMBROIDERY_LAYER_TABLE, head, 1);
+    LRESULT count = SendDlgItemMessageA(dialog, EMBROIDERY_LAYER_TABLE, LB_GETCOUNT, 0, 0);
     for (LRESULT row = 0; row < count; row++) {
-        auto* record = reinterpret_cast<Cell*>(SendDlgItemMessageA(dialog, kLayerTable, LB_GETITEMDATA, row, 0));
-        SendDlgItemMessageA(dialog, kLayerTable, LB_SETITEMDATA, row, LPARAM(record ? record->value : 0));
+        auto* record = reinterpret_cast<Cell*>(SendDlgItemMessageA(dialog, EMBROIDERY_LAYER_TABLE, LB_GETITEMDATA, row, 0));
+        SendDlgItemMessageA(dialog, EMBROIDERY_LAYER_TABLE, LB_SETITEMDATA, row, LPARAM(record ? record->value : 0));
     }
 }
 
@@ -131,7 +127,7 @@ void SliderMoved(HWND dialog, HWND slider) {
 
 void PictureClicked(HWND dialog, POINT point) {
     HWND child = ChildWindowFromPoint(dialog, point);
-    if (!child || GetDlgCtrlID(child) != kPictureControl || !ColourChooserPicture) return;
+    if (!child || GetDlgCtrlID(child) != EMBROIDERY_PICTURE || !ColourChooserPicture) return;
     RECT client;
     GetClientRect(child, &client);
     POINT origin = {0, 0};
@@ -172,12 +168,12 @@ INT_PTR CALLBACK EmbroideryBoxProc(HWND dialog, UINT message, WPARAM wParam, LPA
         return TRUE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
-        case kLayerTable:
+        case EMBROIDERY_LAYER_TABLE:
             if (HIWORD(wParam) == LBN_SELCHANGE) SelectRow(dialog);
             return TRUE;
-        case kRestore:
+        case DLG_CONFIRM:   // "Restore"
             return TRUE;   // no earlier colours are kept to restore
-        case kEscape:
+        case DLG_ESCAPE:
         case IDCANCEL:
             Close(dialog);
             return TRUE;
@@ -195,19 +191,19 @@ INT_PTR CALLBACK EmbroideryBoxProc(HWND dialog, UINT message, WPARAM wParam, LPA
         return FALSE;
     case WM_MEASUREITEM: {
         auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
-        if (measure->CtlID != kLayerTable) return FALSE;
+        if (measure->CtlID != EMBROIDERY_LAYER_TABLE) return FALSE;
         measure->itemHeight = UINT(HIWORD(GetDialogBaseUnits()) * 18 / 20);
         return TRUE;
     }
     case WM_DRAWITEM: {
         auto* draw = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
-        if (draw->CtlID == kPictureControl && ColourChooserPicture) {
+        if (draw->CtlID == EMBROIDERY_PICTURE && ColourChooserPicture) {
             const RECT& r = draw->rcItem;
             StretchDIBits(draw->hDC, r.left, r.top, r.right - r.left, r.bottom - r.top, 0, 0, kPictureWidth,
                           kPictureHeight, ColourChooserPicture->pixels.data(),
                           reinterpret_cast<const BITMAPINFO*>(&ColourChooserPicture->header), DIB_RGB_COLORS,
                           SRCCOPY);
-        } else if (draw->CtlID == kLayerTable) {
+        } else if (draw->CtlID == EMBROIDERY_LAYER_TABLE) {
             DrawRow(dialog, draw);
         }
         return TRUE;

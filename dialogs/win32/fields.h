@@ -11,6 +11,7 @@
 #include "dialogs/dialogvalues.h"
 #include "dialogs/itemdialog.h"
 #include "core/editwindow.h"
+#include "resources/dialogbuttons.rh"
 
 // Frees the dialog's state record (kept in DWLP_USER) on WM_DESTROY and
 // clears the pointer, so a late message finds none; answers FALSE, as a
@@ -24,7 +25,7 @@ INT_PTR FreeDialogState(HWND dialog, State* state) {
 
 // Whether a command leaves the dialog keeping nothing: its Escape button or
 // the Escape key.
-inline bool IsEscapeCommand(int id) { return id == kEscapeButtonId || id == IDCANCEL; }
+inline bool IsEscapeCommand(int id) { return id == DLG_ESCAPE || id == IDCANCEL; }
 
 void FocusControl(HWND dialog, int id);
 // Gives a trackbar a new range and sets its position. The common controls

@@ -38,26 +38,26 @@ void SelectTabOf(HWND dialog, FileParamsDialog* s, int field) {
     for (size_t i = 0; i < s->tabs.size(); i++) {
         if (s->tabs[i].t != t) continue;
         ShowTab(dialog, s->shown, false);
-        SendDlgItemMessageA(dialog, kFileParamTabs, TCM_SETCURSEL, i, 0);
+        SendDlgItemMessageA(dialog, FILEPARAM_TABS, TCM_SETCURSEL, i, 0);
         ShowTab(dialog, t, true);
         s->shown = t;
     }
 }
 
 bool IsColourField(int id) {
-    return id == kDotColourField || id == kBackgroundColourField || id == kHighlightColourField ||
-           id == kAttentionColourField;
+    return id == FILEPARAM_GRID_DOT_COLOR || id == FILEPARAM_BACKGROUND_COLOR || id == FILEPARAM_HILIGHT_COLOR ||
+           id == FILEPARAM_ATTENTION_COLOR;
 }
 
 void ApplyPreset(HWND dialog, int preset) {
     std::string basic, table;
     UnitsPresetTexts(preset, &basic, &table);
     if (preset != kUnitsPresetCustom) {
-        SetDlgItemTextA(dialog, kBasicUnitField, basic.c_str());
-        SetDlgItemTextA(dialog, kUnitsTableField, table.c_str());
+        SetDlgItemTextA(dialog, FILEPARAM_BASIC_UNIT, basic.c_str());
+        SetDlgItemTextA(dialog, FILEPARAM_UNITS_TABLE, table.c_str());
     }
-    EnableWindow(GetDlgItem(dialog, kBasicUnitField), preset == kUnitsPresetCustom);
-    EnableWindow(GetDlgItem(dialog, kUnitsTableField), preset == kUnitsPresetCustom);
+    EnableWindow(GetDlgItem(dialog, FILEPARAM_BASIC_UNIT), preset == kUnitsPresetCustom);
+    EnableWindow(GetDlgItem(dialog, FILEPARAM_UNITS_TABLE), preset == kUnitsPresetCustom);
 }
 
 }  // namespace
@@ -72,13 +72,13 @@ INT_PTR CALLBACK FileParametersProc(HWND dialog, UINT message, WPARAM wParam, LP
         s = new FileParamsDialog{};
         SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(s));
         s->tabs = FileParameterTabs(head && DataFileKind(head) == kEditorPcb);
-        for (size_t i = 0; i < s->tabs.size(); i++) AddTab(GetDlgItem(dialog, kFileParamTabs), int(i), s->tabs[i].name);
+        for (size_t i = 0; i < s->tabs.size(); i++) AddTab(GetDlgItem(dialog, FILEPARAM_TABS), int(i), s->tabs[i].name);
         for (int t = 0; t < 5; t++) ShowTab(dialog, t, false);
         ReadFileParameters(window, &s->values);
         ApplyDialogValues(dialog, s->values);
         ShowTab(dialog, 0, true);
         CheckDlgButton(dialog, DLG_HIDE_HELP_TIPS, window && (window->OptionFlags & 0x8000u) ? BST_UNCHECKED : BST_CHECKED);
-        FocusControl(dialog, kEscapeButtonId);
+        FocusControl(dialog, DLG_ESCAPE);
         RegisterHoverHelp(dialog, 1);
         return FALSE;
     }
@@ -86,10 +86,10 @@ INT_PTR CALLBACK FileParametersProc(HWND dialog, UINT message, WPARAM wParam, LP
         return FreeDialogState(dialog, s);
     case WM_NOTIFY: {
         auto* note = reinterpret_cast<NMHDR*>(lParam);
-        if (!s || note->idFrom != kFileParamTabs) return FALSE;
+        if (!s || note->idFrom != FILEPARAM_TABS) return FALSE;
         if (note->code == TCN_SELCHANGING) ShowTab(dialog, s->shown, false);
         if (note->code == TCN_SELCHANGE) {
-            LRESULT i = SendDlgItemMessageA(dialog, kFileParamTabs, TCM_GETCURSEL, 0, 0);
+            LRESULT i = SendDlgItemMessageA(dialog, FILEPARAM_TABS, TCM_GETCURSEL, 0, 0);
             if (i >= 0 && size_t(i) < s->tabs.size()) s->shown = s->tabs[size_t(i)].t;
             ShowTab(dialog, s->shown, true);
             RepaintTabPage(dialog);
@@ -125,13 +125,13 @@ INT_PTR CALLBACK FileParametersProc(HWND dialog, UINT message, WPARAM wParam, LP
         }
         if (!s) return FALSE;
         switch (id) {
-        case kUnitsCustom: ApplyPreset(dialog, kUnitsPresetCustom); return TRUE;
-        case kUnitsInches: ApplyPreset(dialog, kUnitsPresetInches); return TRUE;
-        case kUnitsMillimeters: ApplyPreset(dialog, kUnitsPresetMillimeters); return TRUE;
-        case kDotColourField:
-        case kBackgroundColourField:
-        case kHighlightColourField:
-        case kAttentionColourField: {
+        case FILEPARAM_CUSTOM: ApplyPreset(dialog, kUnitsPresetCustom); return TRUE;
+        case FILEPARAM_INCHES: ApplyPreset(dialog, kUnitsPresetInches); return TRUE;
+        case FILEPARAM_MILLIMETERS: ApplyPreset(dialog, kUnitsPresetMillimeters); return TRUE;
+        case FILEPARAM_GRID_DOT_COLOR:
+        case FILEPARAM_BACKGROUND_COLOR:
+        case FILEPARAM_HILIGHT_COLOR:
+        case FILEPARAM_ATTENTION_COLOR: {
             if (HIWORD(wParam) != STN_CLICKED) return FALSE;
             POINT pointer;
             GetCursorPos(&pointer);
@@ -156,10 +156,10 @@ INT_PTR CALLBACK FileParametersProc(HWND dialog, UINT message, WPARAM wParam, LP
             if (id == FILEPARAM_LAYER_TABLE && result && frame) InvalidateRect(frame, nullptr, FALSE);
             return TRUE;
         }
-        case kFileParamConfirm: {
+        case FILEPARAM_CONFIRM: {
             ReadDialogValues(dialog, s->values);
             // The multi-line tables may be longer than a field's usual read.
-            for (int field : {kUnitsTableField, kSnapTableField}) s->values.texts[field] = GetWholeFieldText(dialog, field);
+            for (int field : {FILEPARAM_UNITS_TABLE, FILEPARAM_SNAP_TABLE}) s->values.texts[field] = GetWholeFieldText(dialog, field);
             FileParamsOutcome outcome;
             int badField = 0;
             EditingWindow* window = DialogEditingWindow(dialog);

@@ -5,6 +5,8 @@
 #include "core/items.h"
 #include "dialogs/fieldtext.h"
 #include "dialogs/fillers.h"
+#include "resources/dialogs.rh"
+#include "resources/layercombo.rh"
 
 namespace {
 
@@ -69,7 +71,7 @@ int FillLayerCombo(HWND dialog, int id, Cell* head, int layer) {
     return Put(dialog, id, fill, LayerComboEntries(head, layer, &fill));
 }
 
-int FillItemLayerCombo(HWND dialog, Cell* head, int layer) { return FillLayerCombo(dialog, kItemLayerComboId, head, layer); }
+int FillItemLayerCombo(HWND dialog, Cell* head, int layer) { return FillLayerCombo(dialog, LAYER_COMBO, head, layer); }
 
 int GetLayerComboSelection(HWND dialog, int id) {
     if (!dialog) return 0;
@@ -82,7 +84,7 @@ int GetLayerComboSelection(HWND dialog, int id) {
 }
 
 int GetItemLayerCombo(HWND dialog) {
-    HWND control = dialog ? GetDlgItem(dialog, kItemLayerComboId) : nullptr;
+    HWND control = dialog ? GetDlgItem(dialog, LAYER_COMBO) : nullptr;
     if (!control) return -1;
     LRESULT s = SendMessageA(control, CB_GETCURSEL, 0, 0);
     if (s == CB_ERR) return -1;
@@ -91,7 +93,7 @@ int GetItemLayerCombo(HWND dialog) {
 }
 
 int SelectItemLayerCombo(HWND dialog, int layer) {
-    HWND control = dialog ? GetDlgItem(dialog, kItemLayerComboId) : nullptr;
+    HWND control = dialog ? GetDlgItem(dialog, LAYER_COMBO) : nullptr;
     if (!control) return -1;
     LRESULT count = SendMessageA(control, CB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < count; i++) {
@@ -115,7 +117,7 @@ int FillFontCombo(HWND dialog, Cell* head, int font) {
     int ok = FontComboEntries(head, font, &fill);
     // Document fonts stand for their number, not their record.
     for (ListEntry& e : fill.entries) e.record = nullptr;
-    return Put(dialog, kFontComboId, fill, ok);
+    return Put(dialog, ITEM_FONT_COMBO, fill, ok);
 }
 
 int FillUnitCombo(EditingWindow* window, HWND dialog, int id, int index) {
@@ -126,16 +128,16 @@ int FillUnitCombo(EditingWindow* window, HWND dialog, int id, int index) {
     return Put(dialog, id, fill, 1);
 }
 
-int FillOriginCombo(HWND dialog, int index) { return PutFixed(dialog, kOriginComboId, kOriginNames, 3, index); }
+int FillOriginCombo(HWND dialog, int index) { return PutFixed(dialog, ITEM_ORIGIN_COMBO, kOriginNames, 3, index); }
 int FillMirrorAxisCombo(HWND dialog, int id, int index) { return PutFixed(dialog, id, kMirrorAxisNames, 3, index); }
 int FillFillStyleCombo(HWND dialog, int id, int style) { return PutFixed(dialog, id, kFillStyleNames, 8, style & 7); }
 int FillLineStyleCombo(HWND dialog, int id, int style) { return PutFixed(dialog, id, kLineStyleNames, 4, style & 3); }
-int FillPadTypeCombo(HWND dialog, int index) { return PutFixed(dialog, kPadTypeComboId, kPadTypeNames, 8, index); }
+int FillPadTypeCombo(HWND dialog, int index) { return PutFixed(dialog, ITEM_PAD_TYPE_COMBO, kPadTypeNames, 8, index); }
 int FillTextAnchorCombo(HWND dialog, int anchor) {
-    return PutFixed(dialog, kTextAnchorComboId, kAnchorCodeNames, 16, anchor & 15);
+    return PutFixed(dialog, ITEM_TEXT_ANCHOR_COMBO, kAnchorCodeNames, 16, anchor & 15);
 }
-int FillTextMirrorCombo(HWND dialog, int flag) { return PutFixed(dialog, kTextMirrorComboId, kTextMirrorNames, 2, flag ? 1 : 0); }
-int FillTextStyleCombo(HWND dialog, int index) { return PutFixed(dialog, kTextStyleComboId, kTextStyleNames, 16, index); }
+int FillTextMirrorCombo(HWND dialog, int flag) { return PutFixed(dialog, ITEM_TEXT_MIRROR_COMBO, kTextMirrorNames, 2, flag ? 1 : 0); }
+int FillTextStyleCombo(HWND dialog, int index) { return PutFixed(dialog, ITEM_TEXT_STYLE_COMBO, kTextStyleNames, 16, index); }
 
 int ListFilesInFolder(HWND dialog, int id, const char* folder, const char* pattern) {
     SendDlgItemMessageA(dialog, id, LB_RESETCONTENT, 0, 0);

@@ -22,6 +22,8 @@
 #include "dialogs/win32/swatches.h"
 #include "core/sound.h"
 #include "resources/commandcodes.rh"
+#include "resources/components.rh"
+#include "resources/dialogbuttons.rh"
 #include "resources/dialogs.rh"
 
 namespace {
@@ -72,25 +74,25 @@ void Confirm(HWND dialog, ItemDialog* d, int button) {
 
 void Changed(HWND dialog, ItemDialog* d, int id) {
     NoteItemDialogChange(d, id);
-    if (id == kColourFieldId) {
-        SetDlgItemTextA(dialog, kColourSwatchId, d->values.texts[kColourSwatchId].c_str());
-        InvalidateRect(GetDlgItem(dialog, kColourSwatchId), nullptr, TRUE);
+    if (id == ITEM_COLOUR_FIELD) {
+        SetDlgItemTextA(dialog, ITEM_COLOUR_SWATCH, d->values.texts[ITEM_COLOUR_SWATCH].c_str());
+        InvalidateRect(GetDlgItem(dialog, ITEM_COLOUR_SWATCH), nullptr, TRUE);
     }
     ShowChecks(dialog, d);
 }
 
 void PickColour(HWND dialog, ItemDialog* d) {
-    uint32_t colour = ReadHexField(dialog, kColourSwatchId) & 0xFFFFFF;
+    uint32_t colour = ReadHexField(dialog, ITEM_COLOUR_SWATCH) & 0xFFFFFF;
     POINT mouse;
     GetCursorPos(&mouse);
     INT_PTR chosen = DialogBoxParamA(GetModuleHandleA(nullptr), "ChooseColor", dialog, ChooseColorProc, LPARAM(colour));
     SetCursorPos(mouse.x, mouse.y);
     if (chosen < 0) return;
-    SetHexField(dialog, kColourSwatchId, uint32_t(chosen), 8);
-    SetHexField(dialog, kColourFieldId, uint32_t(chosen), 6);
-    d->values.texts[kColourFieldId] = GetFieldText(dialog, kColourFieldId);
-    InvalidateRect(GetDlgItem(dialog, kColourSwatchId), nullptr, TRUE);
-    NoteItemDialogChange(d, kColourFieldId);
+    SetHexField(dialog, ITEM_COLOUR_SWATCH, uint32_t(chosen), 8);
+    SetHexField(dialog, ITEM_COLOUR_FIELD, uint32_t(chosen), 6);
+    d->values.texts[ITEM_COLOUR_FIELD] = GetFieldText(dialog, ITEM_COLOUR_FIELD);
+    InvalidateRect(GetDlgItem(dialog, ITEM_COLOUR_SWATCH), nullptr, TRUE);
+    NoteItemDialogChange(d, ITEM_COLOUR_FIELD);
     ShowChecks(dialog, d);
 }
 
@@ -135,12 +137,12 @@ void ChooseNewFont(HWND dialog, ItemDialog* d) {
     choice.lpszStyle = style;
     if (!ChooseFontA(&choice)) return;   // cancelled: "<select new font>" stays chosen
     if (AddChosenFont(d, font.lfFaceName, font.lfWeight >= FW_BOLD, font.lfItalic != 0) < 0) return;
-    FillListControl(dialog, kFontComboId, d->values.lists[kFontComboId]);
+    FillListControl(dialog, ITEM_FONT_COMBO, d->values.lists[ITEM_FONT_COMBO]);
 }
 
 void DrawItem(HWND dialog, ItemDialog* d, const DRAWITEMSTRUCT* draw) {
-    if (draw->CtlID == kColourSwatchId) {
-        std::string text = GetFieldText(dialog, kColourSwatchId);
+    if (draw->CtlID == ITEM_COLOUR_SWATCH) {
+        std::string text = GetFieldText(dialog, ITEM_COLOUR_SWATCH);
         if (uint8_t(text[0]) > ' ') FillColourRect(draw->hwndItem, draw->hDC, &draw->rcItem, ParseHex(text.c_str()));
         return;
     }
@@ -161,10 +163,10 @@ ItemDialog* OpenComponentDialog(HWND dialog, EditingWindow* window) {
     const char* names[kComponentFieldCount];
     for (int n = 0; n < kComponentFieldCount; n++) names[n] = ComponentParameterName(n);
     InitComponentValues(d->head, names, &d->values);
-    d->mainConfirm = d->enterTarget = kComponentConfirmId;
+    d->mainConfirm = d->enterTarget = COMPONENT_FIELDS_CONFIRM;
     SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(d));
     ApplyDialogValues(dialog, d->values);
-    FocusControl(dialog, kEscapeButtonId);
+    FocusControl(dialog, DLG_ESCAPE);
     RegisterHoverHelp(dialog, 1);
     return d;
 }
@@ -207,21 +209,21 @@ INT_PTR CALLBACK ItemPropertiesProc(HWND dialog, UINT message, WPARAM wParam, LP
         return FALSE;
     case WM_COMMAND: {
         int id = LOWORD(wParam), code = HIWORD(wParam);
-        if (id == IDCANCEL || id == kEscapeButtonId) return Finish(dialog, 0);
+        if (id == IDCANCEL || id == DLG_ESCAPE) return Finish(dialog, 0);
         if (!d) return FALSE;
-        if (id == kEnterButtonId) {
+        if (id == DLG_CONFIRM) {
             id = d->enterTarget;
-            if (id == kEscapeButtonId) return Finish(dialog, 0);
+            if (id == DLG_ESCAPE) return Finish(dialog, 0);
         }
         if (!d->form) {   // "EditComponent"
-            if (id == kComponentConfirmId) ConfirmComponent(dialog, d);
+            if (id == COMPONENT_FIELDS_CONFIRM) ConfirmComponent(dialog, d);
             return TRUE;
         }
         if (IsConfirmButton(d, id) && code == BN_CLICKED) {
             Confirm(dialog, d, id);
             return TRUE;
         }
-        if (id == kColourSwatchId && code == STN_CLICKED) {
+        if (id == ITEM_COLOUR_SWATCH && code == STN_CLICKED) {
             PickColour(dialog, d);
             return TRUE;
         }
@@ -249,7 +251,7 @@ INT_PTR CALLBACK ItemPropertiesProc(HWND dialog, UINT message, WPARAM wParam, LP
             } else {
                 if (it != d->values.lists.end()) it->second.selection = selection;
                 const ListEntry* entry = SelectedEntry(d->values, id);
-                if (id == kFontComboId && entry && entry->data < 0) ChooseNewFont(dialog, d);
+                if (id == ITEM_FONT_COMBO && entry && entry->data < 0) ChooseNewFont(dialog, d);
                 Changed(dialog, d, id);
             }
             return TRUE;

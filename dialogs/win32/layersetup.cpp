@@ -28,14 +28,6 @@
 
 namespace {
 
-constexpr int kListId = LAYERS_LIST, kConfirmId = LAYERS_CONFIRM, kSaveId = LAYERS_SAVE;
-constexpr int kTypeFirst = LAYERMENU_TYPE_FIRST, kTop = LAYERMENU_SIDE_TOP, kBottom = LAYERMENU_SIDE_BOTTOM;
-constexpr int kScreenNew = LAYERMENU_SCREEN_NEW, kScreenEnable = LAYERMENU_SCREEN_ENABLE,
-              kScreenDisable = LAYERMENU_SCREEN_DISABLE;
-constexpr int kPrintNew = LAYERMENU_PRINT_NEW, kPrintEnable = LAYERMENU_PRINT_ENABLE,
-              kPrintDisable = LAYERMENU_PRINT_DISABLE;
-constexpr int kDeleteLayer = LAYERMENU_DELETE, kInsertLayer = LAYERMENU_INSERT, kRenameLayer = LAYERMENU_RENAME,
-              kMenuEscape = LAYERMENU_ESCAPE;
 const char* const kHeaders[6] = {"Seq", "Layer Name", "Type", "T/B", "Screen   RGB", "Printer   CMY"};
 const int kDefaultWidthUnits[6] = {0, 14, 7, 7, 11, 11};
 
@@ -68,7 +60,7 @@ std::string& CellOf(LayerRow& row, int column) {
 }
 
 void ShowRows(HWND dialog, const LayerDialog& s) {
-    HWND list = GetDlgItem(dialog, kListId);
+    HWND list = GetDlgItem(dialog, LAYERS_LIST);
     SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
     for (size_t i = 0; i < s.rows.size(); i++) {
         LayerRow row = s.rows[i];
@@ -89,8 +81,8 @@ void SelectRow(HWND dialog, int index) {
     LVITEMA state = {};
     state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
     state.state = LVIS_SELECTED | LVIS_FOCUSED;
-    SendDlgItemMessageA(dialog, kListId, LVM_SETITEMSTATE, WPARAM(index), reinterpret_cast<LPARAM>(&state));
-    SendDlgItemMessageA(dialog, kListId, LVM_ENSUREVISIBLE, WPARAM(index), FALSE);
+    SendDlgItemMessageA(dialog, LAYERS_LIST, LVM_SETITEMSTATE, WPARAM(index), reinterpret_cast<LPARAM>(&state));
+    SendDlgItemMessageA(dialog, LAYERS_LIST, LVM_ENSUREVISIBLE, WPARAM(index), FALSE);
 }
 
 // One row: white, the texts in black from one average character width into
@@ -156,13 +148,13 @@ void BeginRowDrag(HWND dialog, LayerDialog* s, int row) {
     if (row <= 0 || row >= int(s->rows.size())) return;   // row 0 stays first
     s->dragRow = row;
     s->markerRow = -1;
-    s->marker = BeginListDragMarks(dialog, GetDlgItem(dialog, kListId), kMarkerHalf);
+    s->marker = BeginListDragMarks(dialog, GetDlgItem(dialog, LAYERS_LIST), kMarkerHalf);
 }
 
 // The pointer moved to `p` (list client coordinates): above or below the
 // rows the list scrolls; over a row the marker moves onto it.
 void MoveRowDrag(HWND dialog, LayerDialog* s, POINT p) {
-    MoveListDragMarks(GetDlgItem(dialog, kListId), p, kDragScroll, kMarkerHalf, kMarkerHalf, &s->marker, &s->markerRow);
+    MoveListDragMarks(GetDlgItem(dialog, LAYERS_LIST), p, kDragScroll, kMarkerHalf, kMarkerHalf, &s->marker, &s->markerRow);
 }
 
 // Ends the drag: the marker goes, and with `drop` the dragged row lands
@@ -172,7 +164,7 @@ void EndRowDrag(HWND dialog, LayerDialog* s, bool drop) {
     int from = s->dragRow, target = s->markerRow;
     s->dragRow = 0;
     s->markerRow = -1;
-    ToggleMarker(GetDlgItem(dialog, kListId), s->marker);
+    ToggleMarker(GetDlgItem(dialog, LAYERS_LIST), s->marker);
     if (GetCapture() == dialog) ReleaseCapture();
     if (!drop || target < 0 || !DropLayerRow(s->rows, from, target)) return;
     ShowRows(dialog, *s);
@@ -180,7 +172,7 @@ void EndRowDrag(HWND dialog, LayerDialog* s, bool drop) {
 }
 
 void AddColumns(HWND dialog) {
-    HWND list = GetDlgItem(dialog, kListId);
+    HWND list = GetDlgItem(dialog, LAYERS_LIST);
     int unit = LOWORD(GetDialogBaseUnits());
     int total = 0;
     for (int c = 1; c < 6; c++) total += Placement.widths[c];
@@ -199,7 +191,7 @@ void RememberPlacement(HWND dialog) {
     RECT r;
     GetWindowRect(dialog, &r);
     Placement.rect[0] = r.left, Placement.rect[1] = r.top, Placement.rect[2] = r.right, Placement.rect[3] = r.bottom;
-    HWND list = GetDlgItem(dialog, kListId);
+    HWND list = GetDlgItem(dialog, LAYERS_LIST);
     for (int c = 0; c < 6; c++) Placement.widths[c] = int(SendMessageA(list, LVM_GETCOLUMNWIDTH, c, 0));
     Placement.scroll = GetScrollPos(list, SB_HORZ);
 }
@@ -209,8 +201,8 @@ void Rename(HWND dialog, LayerDialog* s) {
     RECT r = {};
     r.top = s->column;
     r.left = LVIR_LABEL;
-    SendDlgItemMessageA(dialog, kListId, LVM_GETSUBITEMRECT, s->row, reinterpret_cast<LPARAM>(&r));
-    MapWindowPoints(GetDlgItem(dialog, kListId), nullptr, reinterpret_cast<POINT*>(&r), 2);
+    SendDlgItemMessageA(dialog, LAYERS_LIST, LVM_GETSUBITEMRECT, s->row, reinterpret_cast<LPARAM>(&r));
+    MapWindowPoints(GetDlgItem(dialog, LAYERS_LIST), nullptr, reinterpret_cast<POINT*>(&r), 2);
     char text[256] = {};
     lstrcpynA(text, CellOf(s->rows[size_t(s->row)], s->column).c_str(), sizeof text);
     EditPopupRequest request{r.left, r.top, r.right, r.bottom, text, int(sizeof text)};
@@ -239,32 +231,32 @@ void PopUpColumnMenu(HWND dialog, int column) {
             AppendMenuA(menu, MF_STRING, id, text);
         break;
     case 1:
-        AppendMenuA(menu, MF_STRING, kRenameLayer, "&Rename");
-        AppendMenuA(menu, MF_STRING, kInsertLayer, "&Insert Layer");
-        AppendMenuA(menu, MF_STRING, kDeleteLayer, "&Delete Layer");
+        AppendMenuA(menu, MF_STRING, LAYERMENU_RENAME, "&Rename");
+        AppendMenuA(menu, MF_STRING, LAYERMENU_INSERT, "&Insert Layer");
+        AppendMenuA(menu, MF_STRING, LAYERMENU_DELETE, "&Delete Layer");
         break;
     case 2:
         for (int t = 0; t < 8; t++) {
             std::string text = "&" + std::to_string(t) + ": " + kLayerTypeNames[t];
-            AppendMenuA(menu, MF_STRING, kTypeFirst + t, text.c_str());
+            AppendMenuA(menu, MF_STRING, LAYERMENU_TYPE_FIRST + t, text.c_str());
         }
         break;
     case 3:
-        AppendMenuA(menu, MF_STRING, kTop, "&0: Top");
-        AppendMenuA(menu, MF_STRING, kBottom, "&1: Bottom");
+        AppendMenuA(menu, MF_STRING, LAYERMENU_SIDE_TOP, "&0: Top");
+        AppendMenuA(menu, MF_STRING, LAYERMENU_SIDE_BOTTOM, "&1: Bottom");
         break;
     case 4:
-        AppendMenuA(menu, MF_STRING, kScreenNew, "&New RGB Color");
-        AppendMenuA(menu, MF_STRING, kScreenEnable, "&Enable");
-        AppendMenuA(menu, MF_STRING, kScreenDisable, "&Disable");
+        AppendMenuA(menu, MF_STRING, LAYERMENU_SCREEN_NEW, "&New RGB Color");
+        AppendMenuA(menu, MF_STRING, LAYERMENU_SCREEN_ENABLE, "&Enable");
+        AppendMenuA(menu, MF_STRING, LAYERMENU_SCREEN_DISABLE, "&Disable");
         break;
     default:
-        AppendMenuA(menu, MF_STRING, kPrintNew, "&New CMY Color");
-        AppendMenuA(menu, MF_STRING, kPrintEnable, "&Enable");
-        AppendMenuA(menu, MF_STRING, kPrintDisable, "&Disable");
+        AppendMenuA(menu, MF_STRING, LAYERMENU_PRINT_NEW, "&New CMY Color");
+        AppendMenuA(menu, MF_STRING, LAYERMENU_PRINT_ENABLE, "&Enable");
+        AppendMenuA(menu, MF_STRING, LAYERMENU_PRINT_DISABLE, "&Disable");
         break;
     }
-    if (column <= 1) AppendMenuA(menu, MF_STRING, kMenuEscape, "<E&scape>");
+    if (column <= 1) AppendMenuA(menu, MF_STRING, LAYERMENU_ESCAPE, "<E&scape>");
     POINT p;
     GetCursorPos(&p);
     TrackPopupMenu(menu, TPM_CENTERALIGN | TPM_RIGHTBUTTON, p.x, p.y + 20, 0, dialog, nullptr);
@@ -275,18 +267,20 @@ void PopUpColumnMenu(HWND dialog, int column) {
 int RunCellCommand(HWND dialog, LayerDialog* s, int id) {
     if (s->row < 0 || s->row >= int(s->rows.size())) return 0;
     LayerRow& row = s->rows[size_t(s->row)];
-    if (id >= kTypeFirst && id < kTypeFirst + 8) row.type = kLayerTypeNames[id - kTypeFirst];
-    else if (id == kTop) row.side = "Top";
-    else if (id == kBottom) row.side = "Bottom";
-    else if (id == kScreenNew) NewColour(dialog, s, false);
-    else if (id == kPrintNew) NewColour(dialog, s, true);
-    else if (id == kScreenEnable || id == kPrintEnable) CellOf(row, id == kScreenEnable ? 4 : 5).replace(0, 2, "00");
-    else if (id == kScreenDisable || id == kPrintDisable) CellOf(row, id == kScreenDisable ? 4 : 5).replace(0, 2, "01");
-    else if (id == kDeleteLayer) return DeleteLayerRow(s->rows, s->row, dialog);
-    else if (id == kInsertLayer) {
+    if (id >= LAYERMENU_TYPE_FIRST && id < LAYERMENU_TYPE_FIRST + 8) row.type = kLayerTypeNames[id - LAYERMENU_TYPE_FIRST];
+    else if (id == LAYERMENU_SIDE_TOP) row.side = "Top";
+    else if (id == LAYERMENU_SIDE_BOTTOM) row.side = "Bottom";
+    else if (id == LAYERMENU_SCREEN_NEW) NewColour(dialog, s, false);
+    else if (id == LAYERMENU_PRINT_NEW) NewColour(dialog, s, true);
+    else if (id == LAYERMENU_SCREEN_ENABLE || id == LAYERMENU_PRINT_ENABLE)
+        CellOf(row, id == LAYERMENU_SCREEN_ENABLE ? 4 : 5).replace(0, 2, "00");
+    else if (id == LAYERMENU_SCREEN_DISABLE || id == LAYERMENU_PRINT_DISABLE)
+        CellOf(row, id == LAYERMENU_SCREEN_DISABLE ? 4 : 5).replace(0, 2, "01");
+    else if (id == LAYERMENU_DELETE) return DeleteLayerRow(s->rows, s->row, dialog);
+    else if (id == LAYERMENU_INSERT) {
         EditingWindow* window = DialogEditingWindow(dialog);
         s->row = InsertLayerRow(window ? window->ActiveDataFile : nullptr, s->rows, s->row);
-    } else if (id == kRenameLayer) Rename(dialog, s);
+    } else if (id == LAYERMENU_RENAME) Rename(dialog, s);
     else return 0;
     return 1;
 }
@@ -313,11 +307,11 @@ INT_PTR CALLBACK SetupLayersProc(HWND dialog, UINT message, WPARAM wParam, LPARA
         SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(s));
         AddColumns(dialog);
         ShowRows(dialog, *s);
-        SendDlgItemMessageA(dialog, kListId, LVM_SCROLL, Placement.scroll, 0);
-        EnableWindow(GetDlgItem(dialog, kSaveId), FALSE);
-        if (!head || CheckReadOnly(head, kReadOnlySilently)) EnableWindow(GetDlgItem(dialog, kConfirmId), FALSE);
+        SendDlgItemMessageA(dialog, LAYERS_LIST, LVM_SCROLL, Placement.scroll, 0);
+        EnableWindow(GetDlgItem(dialog, LAYERS_SAVE), FALSE);
+        if (!head || CheckReadOnly(head, kReadOnlySilently)) EnableWindow(GetDlgItem(dialog, LAYERS_CONFIRM), FALSE);
         RegisterHoverHelp(dialog, 1);
-        FocusControl(dialog, kEscapeButtonId);
+        FocusControl(dialog, DLG_ESCAPE);
         return FALSE;
     }
     case WM_DESTROY:
@@ -327,36 +321,36 @@ INT_PTR CALLBACK SetupLayersProc(HWND dialog, UINT message, WPARAM wParam, LPARA
         int width = LOWORD(lParam), height = HIWORD(lParam);
         int unit = LOWORD(GetDialogBaseUnits()), vunit = HIWORD(GetDialogBaseUnits());
         RECT b;
-        GetWindowRect(GetDlgItem(dialog, kEscapeButtonId), &b);
+        GetWindowRect(GetDlgItem(dialog, DLG_ESCAPE), &b);
         int bw = b.right - b.left, bh = b.bottom - b.top;
         int y = height - vunit / 2 - bh;
-        MoveWindow(GetDlgItem(dialog, kEscapeButtonId), width - unit - bw, y, bw, bh, TRUE);
-        MoveWindow(GetDlgItem(dialog, kSaveId), width - unit - 2 * bw - 5 * unit, y, bw, bh, TRUE);
+        MoveWindow(GetDlgItem(dialog, DLG_ESCAPE), width - unit - bw, y, bw, bh, TRUE);
+        MoveWindow(GetDlgItem(dialog, LAYERS_SAVE), width - unit - 2 * bw - 5 * unit, y, bw, bh, TRUE);
         RECT c;
-        GetWindowRect(GetDlgItem(dialog, kConfirmId), &c);
+        GetWindowRect(GetDlgItem(dialog, LAYERS_CONFIRM), &c);
         MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&c), 2);
-        MoveWindow(GetDlgItem(dialog, kConfirmId), c.left, y, bw, bh, TRUE);
+        MoveWindow(GetDlgItem(dialog, LAYERS_CONFIRM), c.left, y, bw, bh, TRUE);
         MoveWindow(GetDlgItem(dialog, DLG_HIDE_HELP_TIPS), c.left + bw + unit, y + vunit / 4, 4 * bw / 3, bh, TRUE);
-        MoveWindow(GetDlgItem(dialog, kListId), unit, unit, width - 2 * unit, y - vunit / 2 - unit, TRUE);
-        EnableWindow(GetDlgItem(dialog, kSaveId), TRUE);
+        MoveWindow(GetDlgItem(dialog, LAYERS_LIST), unit, unit, width - 2 * unit, y - vunit / 2 - unit, TRUE);
+        EnableWindow(GetDlgItem(dialog, LAYERS_SAVE), TRUE);
         return FALSE;
     }
     case WM_MEASUREITEM: {
         auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
-        if (measure->CtlID != kListId) return FALSE;
+        if (measure->CtlID != LAYERS_LIST) return FALSE;
         measure->itemHeight = UINT(LayerEntryHeight());
         return TRUE;
     }
     case WM_DRAWITEM: {
         auto* draw = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-        if (!s || draw->CtlID != kListId) return FALSE;
+        if (!s || draw->CtlID != LAYERS_LIST) return FALSE;
         DrawRow(*s, draw);
         return TRUE;
     }
     case WM_MOUSEMOVE:
         if (s && s->dragRow) {
             POINT p = {short(LOWORD(lParam)), short(HIWORD(lParam))};
-            MapWindowPoints(dialog, GetDlgItem(dialog, kListId), &p, 1);
+            MapWindowPoints(dialog, GetDlgItem(dialog, LAYERS_LIST), &p, 1);
             MoveRowDrag(dialog, s, p);
         }
         return FALSE;
@@ -368,7 +362,7 @@ INT_PTR CALLBACK SetupLayersProc(HWND dialog, UINT message, WPARAM wParam, LPARA
         return FALSE;
     case WM_NOTIFY: {
         auto* note = reinterpret_cast<NMHDR*>(lParam);
-        if (!s || note->idFrom != kListId) return FALSE;
+        if (!s || note->idFrom != LAYERS_LIST) return FALSE;
         if (note->code == LVN_BEGINDRAG) {
             BeginRowDrag(dialog, s, reinterpret_cast<NMLISTVIEW*>(lParam)->iItem);
             return TRUE;
@@ -407,7 +401,7 @@ INT_PTR CALLBACK SetupLayersProc(HWND dialog, UINT message, WPARAM wParam, LPARA
             return TRUE;
         }
         if (!s) return FALSE;
-        if (id == kSaveId) {
+        if (id == LAYERS_SAVE) {
             const char* question =
                 "You have selected the option to save the Setup Layers\ndialog box parameters.\n\nSelecting [YES] will set "
                 "as default the current overall\nsize, position on the screen, widths of the columns,\nscroll position, "
@@ -415,11 +409,11 @@ INT_PTR CALLBACK SetupLayersProc(HWND dialog, UINT message, WPARAM wParam, LPARA
             if (MessageBoxA(dialog, question, "Save Setup Warning", MB_YESNOCANCEL | MB_ICONWARNING) == IDYES) {
                 RememberPlacement(dialog);
                 SetSetting("Setup Layers", FormatLayerPlacement(Placement).c_str());
-                EnableWindow(GetDlgItem(dialog, kSaveId), FALSE);
+                EnableWindow(GetDlgItem(dialog, LAYERS_SAVE), FALSE);
             }
             return TRUE;
         }
-        if (id == kConfirmId) {
+        if (id == LAYERS_CONFIRM) {
             if (!CheckLayerRowNames(s->rows, dialog)) return TRUE;
             PlotLayerSetup(DialogEditingWindow(dialog), s->rows, dialog);
             RememberPlacement(dialog);
@@ -429,7 +423,7 @@ INT_PTR CALLBACK SetupLayersProc(HWND dialog, UINT message, WPARAM wParam, LPARA
         }
         if (RunCellCommand(dialog, s, id)) {
             ShowRows(dialog, *s);
-            if (id == kInsertLayer) SelectRow(dialog, s->row);   // the new row, selected and focused
+            if (id == LAYERMENU_INSERT) SelectRow(dialog, s->row);   // the new row, selected and focused
         }
         return TRUE;
     }

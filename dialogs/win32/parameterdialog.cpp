@@ -16,6 +16,7 @@
 #include "dialogs/win32/swatches.h"
 #include "core/sound.h"
 #include "core/win32/handles.h"
+#include "resources/dialogbuttons.rh"
 #include "resources/dialogs.rh"
 
 namespace {
@@ -64,7 +65,7 @@ INT_PTR CALLBACK ParameterDialogProc(HWND dialog, UINT message, WPARAM wParam, L
         }
         SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(s));
         ApplyDialogValues(dialog, s->values);
-        FocusControl(dialog, focusConfirm ? t->confirm : kEscapeButtonId);
+        FocusControl(dialog, focusConfirm ? t->confirm : DLG_ESCAPE);
         if (t->field) {
             SetFocus(GetDlgItem(dialog, t->field));
             // The typed character of a cursor position stays with the caret after it.
@@ -79,7 +80,7 @@ INT_PTR CALLBACK ParameterDialogProc(HWND dialog, UINT message, WPARAM wParam, L
         return FALSE;
     case WM_COMMAND: {
         int id = LOWORD(wParam);
-        if (id == kEscapeButtonId || id == IDCANCEL) {
+        if (id == DLG_ESCAPE || id == IDCANCEL) {
             EndDialog(dialog, 0);
             return TRUE;
         }
@@ -144,7 +145,6 @@ INT_PTR CALLBACK ParameterDialogProc(HWND dialog, UINT message, WPARAM wParam, L
 
 namespace {
 
-constexpr int kLayerListId = SELECT_LAYER_LIST;
 constexpr int kFirstLayerButtonId = SELECT_LAYER_DIGIT(0);    // "&0" to "&f": layers 0 to 15
 
 }  // namespace
@@ -159,8 +159,8 @@ INT_PTR CALLBACK SelectLayerProc(HWND dialog, UINT message, WPARAM wParam, LPARA
         auto* f = new ListFill{};
         SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(f));
         if (window && window->ActiveDataFile) LayerListEntries(window->ActiveDataFile, 1, f);
-        FillListControl(dialog, kLayerListId, *f);
-        FocusControl(dialog, kEscapeButtonId);
+        FillListControl(dialog, SELECT_LAYER_LIST, *f);
+        FocusControl(dialog, DLG_ESCAPE);
         return FALSE;
     }
     case WM_DESTROY:
@@ -173,11 +173,11 @@ INT_PTR CALLBACK SelectLayerProc(HWND dialog, UINT message, WPARAM wParam, LPARA
             EndDialog(dialog, id - kFirstLayerButtonId);
             return TRUE;
         }
-        if (id == kEscapeButtonId || id == IDCANCEL) {
+        if (id == DLG_ESCAPE || id == IDCANCEL) {
             EndDialog(dialog, -1);
             return TRUE;
         }
-        if (id == kLayerListId && HIWORD(wParam) == LBN_SELCHANGE && fill) {
+        if (id == SELECT_LAYER_LIST && HIWORD(wParam) == LBN_SELCHANGE && fill) {
             LRESULT s = SendDlgItemMessageA(dialog, id, LB_GETCURSEL, 0, 0);
             LRESULT index = s == LB_ERR ? -1 : SendDlgItemMessageA(dialog, id, LB_GETITEMDATA, WPARAM(s), 0);
             if (index >= 0 && size_t(index) < fill->entries.size() && fill->entries[size_t(index)].record) {

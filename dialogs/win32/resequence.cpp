@@ -9,6 +9,8 @@
 #include "dialogs/resequencedialog.h"
 #include "dialogs/win32/dialogs.h"
 #include "dialogs/win32/fields.h"
+#include "resources/dialogbuttons.rh"
+#include "resources/reports.rh"
 
 namespace {
 
@@ -18,8 +20,8 @@ int SpinRepeatCount = 0;
 
 // The controls that are neither fields nor boxes, enabled as the values say.
 void ApplyEnabled(HWND dialog, const DialogValues& v) {
-    for (int id : {kReseqSheetStartStep, kReseqSheetLabel, kReseqSheetStep, kReseqSheetSpin, kReseqMultiSheet,
-                   kReseqAnnotate})
+    for (int id : {RESEQ_SHEET_START_STEP, RESEQ_SHEET_LABEL, RESEQ_SHEET_STEP, RESEQ_SHEET_SPIN, RESEQ_MULTI_SHEET,
+                   RESEQ_ANNOTATE})
         EnableWindow(GetDlgItem(dialog, id), !v.disabled.count(id));
 }
 
@@ -40,20 +42,20 @@ INT_PTR CALLBACK ResequenceComponentsProc(HWND dialog, UINT message, WPARAM wPar
         InitResequenceDialog(name, &TheResequenceParams, v);
         ApplyDialogValues(dialog, *v);
         ApplyEnabled(dialog, *v);
-        FocusControl(dialog, kEscapeButtonId);
+        FocusControl(dialog, DLG_ESCAPE);
         return TRUE;   // the first control that takes the focus gets it
     }
     case WM_COMMAND: {
         if (!v) break;
         int id = LOWORD(wParam);
-        if (id == kReseqConfirm) {
+        if (id == RESEQ_CONFIRM) {
             ReadDialogValues(dialog, *v);
             ConfirmResequenceDialog(*v, &TheResequenceParams);
             EndDialog(dialog, 1);
         } else if (IsEscapeCommand(id)) {
             EndDialog(dialog, 0);
         } else if (HIWORD(wParam) == BN_CLICKED && ResequenceDialogClicked(id, v)) {
-            for (int box : {kReseqAnnotate, kReseqMultiSheet, kReseqSheetStartStep})
+            for (int box : {RESEQ_ANNOTATE, RESEQ_MULTI_SHEET, RESEQ_SHEET_START_STEP})
                 CheckDlgButton(dialog, box, IsChecked(*v, box) ? BST_CHECKED : BST_UNCHECKED);
             ApplyEnabled(dialog, *v);
         }

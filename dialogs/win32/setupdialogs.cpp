@@ -17,6 +17,8 @@
 #include "dialogs/win32/fields.h"
 #include "dialogs/win32/swatches.h"
 #include "dialogs/fillers.h"
+#include "resources/dialogbuttons.rh"
+#include "resources/setupdialogs.rh"
 
 namespace {
 
@@ -51,13 +53,13 @@ std::string BrowseFolder(HWND owner, const char* title) {
 // ---- Library files
 
 void ShowLibraryState(HWND dialog, const LibraryFilesState& s) {
-    CheckDlgButton(dialog, kLibUseDefault, s.useDefault ? BST_CHECKED : BST_UNCHECKED);
-    for (int id : {kLibFilesLabel, kLibFileList, kLibUseDefault, kLibBrowseFolder, kLibPathLabel, kLibPath, kLibConfirm,
-                   kLibBrowseFiles})
+    CheckDlgButton(dialog, SETUPLIB_DEFAULT_PATH, s.useDefault ? BST_CHECKED : BST_UNCHECKED);
+    for (int id : {SETUPLIB_FILES_LABEL, SETUPLIB_FILES, SETUPLIB_DEFAULT_PATH, SETUPLIB_PATH_BROWSE, SETUPLIB_PATH_LABEL, SETUPLIB_PATH, SETUPLIB_CONFIRM,
+                   SETUPLIB_FILES_BROWSE})
         EnableWindow(GetDlgItem(dialog, id), LibraryControlEnabled(s, id));
-    ShowWindow(GetDlgItem(dialog, kLibListing), LibraryControlShown(s, kLibListing) ? SW_SHOW : SW_HIDE);
-    ShowWindow(GetDlgItem(dialog, kLibFileList), LibraryControlShown(s, kLibFileList) ? SW_SHOW : SW_HIDE);
-    SetDlgItemTextA(dialog, kLibBrowseFiles, LibraryBrowseCaption(s));
+    ShowWindow(GetDlgItem(dialog, SETUPLIB_FILES_LIST), LibraryControlShown(s, SETUPLIB_FILES_LIST) ? SW_SHOW : SW_HIDE);
+    ShowWindow(GetDlgItem(dialog, SETUPLIB_FILES), LibraryControlShown(s, SETUPLIB_FILES) ? SW_SHOW : SW_HIDE);
+    SetDlgItemTextA(dialog, SETUPLIB_FILES_BROWSE, LibraryBrowseCaption(s));
 }
 
 }  // namespace
@@ -72,10 +74,10 @@ INT_PTR CALLBACK SetupLibraryFilesProc(HWND dialog, UINT message, WPARAM wParam,
         s = new LibraryFilesState{};
         ReadLibraryFiles(window ? window->ActiveDataFile : nullptr, s);
         SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(s));
-        SetDlgItemTextA(dialog, kLibFileList, s->files.c_str());
-        SetDlgItemTextA(dialog, kLibPath, s->path.c_str());
+        SetDlgItemTextA(dialog, SETUPLIB_FILES, s->files.c_str());
+        SetDlgItemTextA(dialog, SETUPLIB_PATH, s->path.c_str());
         ShowLibraryState(dialog, *s);
-        FocusControl(dialog, kEscapeButtonId);
+        FocusControl(dialog, DLG_ESCAPE);
         return FALSE;
     }
     case WM_DESTROY:
@@ -87,36 +89,36 @@ INT_PTR CALLBACK SetupLibraryFilesProc(HWND dialog, UINT message, WPARAM wParam,
             return TRUE;
         }
         if (!s) return FALSE;
-        s->files = GetWholeFieldText(dialog, kLibFileList);
-        s->path = GetWholeFieldText(dialog, kLibPath);
+        s->files = GetWholeFieldText(dialog, SETUPLIB_FILES);
+        s->path = GetWholeFieldText(dialog, SETUPLIB_PATH);
         switch (id) {
-        case kLibUseDefault: ToggleLibraryDefault(s); break;
-        case kLibBrowseFolder: {
+        case SETUPLIB_DEFAULT_PATH: ToggleLibraryDefault(s); break;
+        case SETUPLIB_PATH_BROWSE: {
             std::string folder = BrowseFolder(dialog, "Select Directory for Library Files.");
-            if (!folder.empty()) SetDlgItemTextA(dialog, kLibPath, folder.c_str());
+            if (!folder.empty()) SetDlgItemTextA(dialog, SETUPLIB_PATH, folder.c_str());
             return TRUE;
         }
-        case kLibBrowseFiles:
+        case SETUPLIB_FILES_BROWSE:
             if (!s->listing) {
                 std::vector<std::string> names;
                 FilesInFolder(s->path.substr(0, kFolderFieldLimit).c_str(), "*.lib", &names);
-                SendDlgItemMessageA(dialog, kLibListing, LB_RESETCONTENT, 0, 0);
+                SendDlgItemMessageA(dialog, SETUPLIB_FILES_LIST, LB_RESETCONTENT, 0, 0);
                 for (const std::string& name : names)
-                    SendDlgItemMessageA(dialog, kLibListing, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+                    SendDlgItemMessageA(dialog, SETUPLIB_FILES_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
             }
             ToggleLibraryListing(s);
             break;
-        case kLibListing: {
-            LRESULT at = SendDlgItemMessageA(dialog, kLibListing, LB_GETCURSEL, 0, 0);
+        case SETUPLIB_FILES_LIST: {
+            LRESULT at = SendDlgItemMessageA(dialog, SETUPLIB_FILES_LIST, LB_GETCURSEL, 0, 0);
             if (at == LB_ERR) return TRUE;
             char name[MAX_PATH] = {};
-            SendDlgItemMessageA(dialog, kLibListing, LB_GETTEXT, WPARAM(at), reinterpret_cast<LPARAM>(name));
-            SendDlgItemMessageA(dialog, kLibListing, LB_SETCURSEL, WPARAM(-1), 0);
+            SendDlgItemMessageA(dialog, SETUPLIB_FILES_LIST, LB_GETTEXT, WPARAM(at), reinterpret_cast<LPARAM>(name));
+            SendDlgItemMessageA(dialog, SETUPLIB_FILES_LIST, LB_SETCURSEL, WPARAM(-1), 0);
             ChooseListedLibrary(s, name);
-            SetDlgItemTextA(dialog, kLibFileList, s->files.c_str());
+            SetDlgItemTextA(dialog, SETUPLIB_FILES, s->files.c_str());
             break;
         }
-        case kLibConfirm: {
+        case SETUPLIB_CONFIRM: {
             EditingWindow* window = DialogEditingWindow(dialog);
             if (ConfirmLibraryFiles(window ? window->ActiveDataFile : nullptr, *s)) EndDialog(dialog, 1);
             else ErrorBeep();
@@ -134,9 +136,9 @@ INT_PTR CALLBACK SetupLibraryFilesProc(HWND dialog, UINT message, WPARAM wParam,
 INT_PTR CALLBACK SetupHelpPathProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* s = DialogState<HelpPathState>(dialog);
     auto show = [&]() {
-        CheckDlgButton(dialog, kHelpUseDefault, s->useDefault ? BST_CHECKED : BST_UNCHECKED);
-        EnableWindow(GetDlgItem(dialog, kHelpPath), !s->useDefault);
-        EnableWindow(GetDlgItem(dialog, kHelpBrowse), !s->useDefault);
+        CheckDlgButton(dialog, HELPPATH_DEFAULT_PATH, s->useDefault ? BST_CHECKED : BST_UNCHECKED);
+        EnableWindow(GetDlgItem(dialog, HELPPATH_PATH), !s->useDefault);
+        EnableWindow(GetDlgItem(dialog, HELPPATH_BROWSE), !s->useDefault);
     };
     switch (message) {
     case WM_INITDIALOG:
@@ -145,9 +147,9 @@ INT_PTR CALLBACK SetupHelpPathProc(HWND dialog, UINT message, WPARAM wParam, LPA
         s = new HelpPathState{};
         ReadHelpPath(s);
         SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(s));
-        SetDlgItemTextA(dialog, kHelpPath, s->path.c_str());
+        SetDlgItemTextA(dialog, HELPPATH_PATH, s->path.c_str());
         show();
-        FocusControl(dialog, kEscapeButtonId);
+        FocusControl(dialog, DLG_ESCAPE);
         return FALSE;
     case WM_DESTROY:
         return FreeDialogState(dialog, s);
@@ -158,14 +160,14 @@ INT_PTR CALLBACK SetupHelpPathProc(HWND dialog, UINT message, WPARAM wParam, LPA
             return TRUE;
         }
         if (!s) return FALSE;
-        s->path = GetWholeFieldText(dialog, kHelpPath);
-        if (id == kHelpUseDefault) {
+        s->path = GetWholeFieldText(dialog, HELPPATH_PATH);
+        if (id == HELPPATH_DEFAULT_PATH) {
             s->useDefault = !s->useDefault;
             show();
-        } else if (id == kHelpBrowse) {
+        } else if (id == HELPPATH_BROWSE) {
             std::string folder = BrowseFolder(dialog, "Select Directory for Help Files.");
-            if (!folder.empty()) SetDlgItemTextA(dialog, kHelpPath, folder.c_str());
-        } else if (id == kHelpConfirm) {
+            if (!folder.empty()) SetDlgItemTextA(dialog, HELPPATH_PATH, folder.c_str());
+        } else if (id == HELPPATH_CONFIRM) {
             EndDialog(dialog, ConfirmHelpPath(*s));
         } else {
             return FALSE;
@@ -181,18 +183,18 @@ INT_PTR CALLBACK SetupHelpPathProc(HWND dialog, UINT message, WPARAM wParam, LPA
 namespace {
 
 void ShowGridSnaps(HWND dialog, const GridSnapsState& s) {
-    SendDlgItemMessageA(dialog, kGridTableList, LB_RESETCONTENT, 0, 0);
+    SendDlgItemMessageA(dialog, SNAPS_TABLE, LB_RESETCONTENT, 0, 0);
     for (const std::string& e : s.entries)
-        SendDlgItemMessageA(dialog, kGridTableList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(e.c_str()));
-    SendDlgItemMessageA(dialog, kGridTableList, LB_SETCURSEL, WPARAM(s.selection), 0);
-    SetDlgItemTextA(dialog, kGridCurrentField, s.current.c_str());
+        SendDlgItemMessageA(dialog, SNAPS_TABLE, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(e.c_str()));
+    SendDlgItemMessageA(dialog, SNAPS_TABLE, LB_SETCURSEL, WPARAM(s.selection), 0);
+    SetDlgItemTextA(dialog, SNAPS_CURRENT_SNAP, s.current.c_str());
 }
 
 // The one-line edit pop-up over the selected entry; -1 when escaped.
 int EditGridEntry(HWND dialog, const GridSnapsState& s, std::string* text) {
     RECT r = {};
-    SendDlgItemMessageA(dialog, kGridTableList, LB_GETITEMRECT, WPARAM(s.selection), reinterpret_cast<LPARAM>(&r));
-    MapWindowPoints(GetDlgItem(dialog, kGridTableList), nullptr, reinterpret_cast<POINT*>(&r), 2);
+    SendDlgItemMessageA(dialog, SNAPS_TABLE, LB_GETITEMRECT, WPARAM(s.selection), reinterpret_cast<LPARAM>(&r));
+    MapWindowPoints(GetDlgItem(dialog, SNAPS_TABLE), nullptr, reinterpret_cast<POINT*>(&r), 2);
     char buffer[256] = {};
     lstrcpynA(buffer, text->c_str(), sizeof buffer);
     EditPopupRequest request{r.left, r.top, r.right, r.bottom, buffer, int(sizeof buffer)};
@@ -203,7 +205,7 @@ int EditGridEntry(HWND dialog, const GridSnapsState& s, std::string* text) {
 }
 
 void RunGridTableCommand(HWND dialog, GridSnapsState* s, int command) {
-    s->current = GetWholeFieldText(dialog, kGridCurrentField);
+    s->current = GetWholeFieldText(dialog, SNAPS_CURRENT_SNAP);
     switch (command) {
     case kDeleteEntry: DeleteGridSnapEntry(s); break;
     case kInsertEntry: {
@@ -244,15 +246,15 @@ INT_PTR CALLBACK SetupGridSnapsProc(HWND dialog, UINT message, WPARAM wParam, LP
         ReadGridSnaps(DialogEditingWindow(dialog), s);
         SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(s));
         ShowGridSnaps(dialog, *s);
-        if (s->readOnly) EnableWindow(GetDlgItem(dialog, kGridConfirm), FALSE);
+        if (s->readOnly) EnableWindow(GetDlgItem(dialog, SNAPS_CONFIRM), FALSE);
         RegisterHoverHelp(dialog, 1);
-        FocusControl(dialog, kEscapeButtonId);
+        FocusControl(dialog, DLG_ESCAPE);
         return FALSE;
     }
     case WM_DESTROY:
         return FreeDialogState(dialog, s);
     case WM_CONTEXTMENU: {
-        if (!s || reinterpret_cast<HWND>(wParam) != GetDlgItem(dialog, kGridTableList)) return FALSE;
+        if (!s || reinterpret_cast<HWND>(wParam) != GetDlgItem(dialog, SNAPS_TABLE)) return FALSE;
         HMENU menu = CreatePopupMenu();
         AppendMenuA(menu, MF_STRING, kModifyEntry, "&Modify");
         AppendMenuA(menu, MF_STRING, kInsertEntry, "&Insert");
@@ -274,22 +276,22 @@ INT_PTR CALLBACK SetupGridSnapsProc(HWND dialog, UINT message, WPARAM wParam, LP
             return TRUE;
         }
         if (!s) return FALSE;
-        if (id == kGridTableList && HIWORD(wParam) == LBN_SELCHANGE) {
-            LRESULT at = SendDlgItemMessageA(dialog, kGridTableList, LB_GETCURSEL, 0, 0);
+        if (id == SNAPS_TABLE && HIWORD(wParam) == LBN_SELCHANGE) {
+            LRESULT at = SendDlgItemMessageA(dialog, SNAPS_TABLE, LB_GETCURSEL, 0, 0);
             SelectGridSnapEntry(s, at == LB_ERR ? -1 : int(at));
-            SetDlgItemTextA(dialog, kGridCurrentField, s->current.c_str());
+            SetDlgItemTextA(dialog, SNAPS_CURRENT_SNAP, s->current.c_str());
             return TRUE;
         }
         if (id == kModifyEntry || id == kInsertEntry || id == kDeleteEntry) {
             RunGridTableCommand(dialog, s, id);
             return TRUE;
         }
-        if (id == kGridConfirm) {
-            s->current = GetWholeFieldText(dialog, kGridCurrentField);
+        if (id == SNAPS_CONFIRM) {
+            s->current = GetWholeFieldText(dialog, SNAPS_CURRENT_SNAP);
             int badField = 0, badEntry = -1;
             if (!ConfirmGridSnaps(DialogEditingWindow(dialog), *s, &badField, &badEntry)) {
                 ErrorBeep();
-                if (badEntry >= 0) SendDlgItemMessageA(dialog, kGridTableList, LB_SETCURSEL, WPARAM(badEntry), 0);
+                if (badEntry >= 0) SendDlgItemMessageA(dialog, SNAPS_TABLE, LB_SETCURSEL, WPARAM(badEntry), 0);
                 if (badField) FocusControl(dialog, badField);
                 return TRUE;
             }
@@ -307,8 +309,9 @@ INT_PTR CALLBACK SetupGridSnapsProc(HWND dialog, UINT message, WPARAM wParam, LP
 
 namespace {
 
-const int kRouteFields[6] = {kRouteTrackField,      kRouteViaSizeField,   kRouteViaHoleField,
-                             kRouteLineToLineField, kRouteLineToPadField, kRoutePadToPadField};
+const int kRouteFields[6] = {AUTOROUTE_TRACK_LINE_SIZE,        AUTOROUTE_VIA_PAD_SIZE,
+                             AUTOROUTE_VIA_HOLE_SIZE,          AUTOROUTE_LINE_TO_LINE_CLEARANCE,
+                             AUTOROUTE_LINE_TO_PAD_CLEARANCE,  AUTOROUTE_PAD_TO_PAD_CLEARANCE};
 
 std::vector<int> SelectedItems(HWND dialog, int id) {
     std::vector<int> selected;
@@ -320,8 +323,8 @@ std::vector<int> SelectedItems(HWND dialog, int id) {
 
 void ReadRouteControls(HWND dialog, AutoRouteState* s) {
     for (int id : kRouteFields) s->fields[id] = GetWholeFieldText(dialog, id);
-    s->algorithms.selected = SelectedItems(dialog, kRouteAlgorithmList);
-    s->layers.selected = SelectedItems(dialog, kRouteLayerList);
+    s->algorithms.selected = SelectedItems(dialog, AUTOROUTE_ALGORITHMS);
+    s->layers.selected = SelectedItems(dialog, AUTOROUTE_LAYERS);
 }
 
 int StoreRoute(HWND dialog, AutoRouteState* s) {
@@ -344,16 +347,16 @@ INT_PTR CALLBACK AutoRouteProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
         s = new AutoRouteState{};
         ReadAutoRoute(DialogEditingWindow(dialog), s);
         SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(s));
-        FillListControl(dialog, kRouteAlgorithmList, s->algorithms);
-        FillListControl(dialog, kRouteLayerList, s->layers);
+        FillListControl(dialog, AUTOROUTE_ALGORITHMS, s->algorithms);
+        FillListControl(dialog, AUTOROUTE_LAYERS, s->layers);
         for (int id : kRouteFields) {
             SetFieldText(dialog, id, s->fields[id].c_str());
             EnableWindow(GetDlgItem(dialog, id), AutoRouteControlEnabled(*s, id));
             EnableWindow(GetDlgItem(dialog, id + 1), AutoRouteControlEnabled(*s, id + 1));
         }
-        EnableWindow(GetDlgItem(dialog, kRouteApply), AutoRouteControlEnabled(*s, kRouteApply));
-        EnableWindow(GetDlgItem(dialog, kRouteConfirm), AutoRouteControlEnabled(*s, kRouteConfirm));
-        FocusControl(dialog, kEscapeButtonId);
+        EnableWindow(GetDlgItem(dialog, AUTOROUTE_APPLY), AutoRouteControlEnabled(*s, AUTOROUTE_APPLY));
+        EnableWindow(GetDlgItem(dialog, AUTOROUTE_CONFIRM), AutoRouteControlEnabled(*s, AUTOROUTE_CONFIRM));
+        FocusControl(dialog, DLG_ESCAPE);
         return FALSE;
     }
     case WM_DESTROY:
@@ -369,17 +372,17 @@ INT_PTR CALLBACK AutoRouteProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
         for (int f : kRouteFields) field |= id == f;
         if (field && HIWORD(wParam) == EN_CHANGE) {
             NoteAutoRouteChange(s);
-        } else if ((id == kRouteAlgorithmList || id == kRouteLayerList) && HIWORD(wParam) == LBN_SELCHANGE) {
+        } else if ((id == AUTOROUTE_ALGORITHMS || id == AUTOROUTE_LAYERS) && HIWORD(wParam) == LBN_SELCHANGE) {
             NoteAutoRouteChange(s);
-        } else if (id == kRouteApply) {
+        } else if (id == AUTOROUTE_APPLY) {
             StoreRoute(dialog, s);
-        } else if (id == kRouteConfirm) {
+        } else if (id == AUTOROUTE_CONFIRM) {
             if (StoreRoute(dialog, s)) EndDialog(dialog, 1);
             return TRUE;
         } else {
             return FALSE;
         }
-        EnableWindow(GetDlgItem(dialog, kRouteApply), AutoRouteControlEnabled(*s, kRouteApply));
+        EnableWindow(GetDlgItem(dialog, AUTOROUTE_APPLY), AutoRouteControlEnabled(*s, AUTOROUTE_APPLY));
         return TRUE;
     }
     case WM_VSCROLL: {

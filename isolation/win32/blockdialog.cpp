@@ -191,8 +191,8 @@ INT_PTR CALLBACK BlockDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
         s->d.head = w->ActiveDataFile;
         SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(s));
         if (!OpenTemplate(dialog, s)) return FALSE;
-        CheckDlgButton(dialog, kHideHelpTipsId, (w->OptionFlags & kOptionPopupDialogHelp) ? BST_UNCHECKED : BST_CHECKED);
-        FocusControl(dialog, kEscapeButtonId);
+        CheckDlgButton(dialog, DLG_HIDE_HELP_TIPS, (w->OptionFlags & kOptionPopupDialogHelp) ? BST_UNCHECKED : BST_CHECKED);
+        FocusControl(dialog, DLG_ESCAPE);
         RegisterHoverHelp(dialog, 1);
         return FALSE;
     }

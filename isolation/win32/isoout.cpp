@@ -13,6 +13,7 @@
 #include "dialogs/win32/swatches.h"
 #include "isolation/outputfields.h"
 #include "resources/commandcodes.rh"
+#include "resources/dialogbuttons.rh"
 #include "resources/isolation.rh"
 
 namespace {
@@ -110,7 +111,7 @@ INT_PTR CALLBACK IsoOutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
         for (int kind = 0; kind < kIsoOutKinds; kind++) ShowKind(dialog, kind, false);
         Select(dialog, s, 0);
         EnableWindow(GetDlgItem(dialog, ISOOUT_APPLY), FALSE);
-        FocusControl(dialog, kEscapeButtonId);
+        FocusControl(dialog, DLG_ESCAPE);
         RegisterHoverHelp(dialog, 1);
         return FALSE;
     }

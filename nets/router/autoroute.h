@@ -15,17 +15,14 @@
 #include "nets/router/routerstate.h"
 #include "resources/commandcodes.rh"
 
-// The command id of Net > Auto-route; the worker's command word is the
-// dialog's answer × 65536 + this.
-constexpr uint32_t kAutorouteCommand = CMD_NET_AUTO_ROUTE;
-
 // The status text of a command refused while the window's run works.
 constexpr const char* kAutorouteBusyText = "Auto-router running: wait for it to finish";
 
-// 1 while the window's worker is an autorouter run: its document takes no
+// 1 while the window's worker is an autorouter run (its command word is the
+// dialog's answer × 65536 + CMD_NET_AUTO_ROUTE): its document takes no
 // edits then.
 inline bool AutorouteRunning(const EditingWindow* window) {
-    return window && window->WorkerThread && (window->WorkerCommand & 0xFFFF) == kAutorouteCommand;
+    return window && window->WorkerThread && (window->WorkerCommand & 0xFFFF) == CMD_NET_AUTO_ROUTE;
 }
 
 // Pass bits of the AutoRoute record, in the order the dialog lists them.

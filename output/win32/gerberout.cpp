@@ -12,6 +12,7 @@
 #include "dialogs/win32/fillers.h"
 #include "dialogs/win32/swatches.h"
 #include "output/gerbersetup.h"
+#include "resources/dialogbuttons.rh"
 #include "resources/gerberout.rh"
 
 namespace {
@@ -203,7 +204,7 @@ void OnInit(HWND dialog, GerberOutState* s) {
     for (int kind = 0; kind < kKinds; kind++) ShowKind(dialog, kind, false);
     LoadTab(dialog, s, 0);
     EnableWindow(GetDlgItem(dialog, GERBER_APPLY), FALSE);
-    FocusControl(dialog, kEscapeButtonId);
+    FocusControl(dialog, DLG_ESCAPE);
     RegisterHoverHelp(dialog, 1);
 }
 

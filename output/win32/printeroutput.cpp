@@ -58,9 +58,6 @@ constexpr int kScaleButtons[4] = {PLOTTER_PRINT_TO_SCALE, PLOTTER_SCALE_TO_X, PL
                                   PLOTTER_SCALE_TO_PAGE};   // by ScaleMode
 constexpr int kFormattingControls[] = {PLOTTER_PORTRAIT,       PLOTTER_LANDSCAPE,  PLOTTER_CENTRE,    PLOTTER_SCALE_TO_PAGE,
                                        PLOTTER_PRINT_TO_SCALE, PLOTTER_SCALE_TO_X, PLOTTER_SCALE_TO_Y};
-// The "LayerPrint" pop-up menu of the layer list's print colour column.
-constexpr int kNewCmyColour = LAYERMENU_PRINT_NEW, kEnablePrint = LAYERMENU_PRINT_ENABLE,
-              kDisablePrint = LAYERMENU_PRINT_DISABLE, kLayerMenuEscape = LAYERMENU_ESCAPE;
 // The controls that follow a resize, in the order of PlotterOutputPiece.
 constexpr int kPieceIds[kPlotterOutputPieces] = {DLG_ESCAPE,   PLOTTER_SETUP,      PLOTTER_SAVE,
                                                  PLOTTER_FASC, PLOTTER_APPLY,      PLOTTER_CONFIRM,
@@ -296,10 +293,10 @@ void ShowLayerMenu(HWND dialog, PlotterOutDialog* s, POINT at) {
     s->clickedRow = row;
     SendDlgItemMessageA(dialog, PLOTTER_LAYER_LIST, LB_SETCURSEL, WPARAM(row), 0);
     HMENU menu = CreatePopupMenu();
-    AppendMenuA(menu, MF_STRING, kNewCmyColour, "&New CMY Color");
-    AppendMenuA(menu, MF_STRING, kEnablePrint, "&Enable");
-    AppendMenuA(menu, MF_STRING, kDisablePrint, "&Disable");
-    AppendMenuA(menu, MF_STRING, kLayerMenuEscape, "<E&scape>");
+    AppendMenuA(menu, MF_STRING, LAYERMENU_PRINT_NEW, "&New CMY Color");
+    AppendMenuA(menu, MF_STRING, LAYERMENU_PRINT_ENABLE, "&Enable");
+    AppendMenuA(menu, MF_STRING, LAYERMENU_PRINT_DISABLE, "&Disable");
+    AppendMenuA(menu, MF_STRING, LAYERMENU_ESCAPE, "<E&scape>");
     SetForegroundWindow(dialog);
     TrackPopupMenu(menu, TPM_CENTERALIGN | TPM_RIGHTBUTTON, at.x, at.y + 20, 0, dialog, nullptr);
     PostMessageA(dialog, WM_NULL, 0, 0);
@@ -401,7 +398,7 @@ void InitPlotterOutput(HWND dialog) {
     Enable(dialog, PLOTTER_SAVE, false);
     Enable(dialog, PLOTTER_APPLY, false);
     s->opening = false;
-    FocusControl(dialog, kEscapeButtonId);
+    FocusControl(dialog, DLG_ESCAPE);
     RegisterHoverHelp(dialog, 1);
 }
 
@@ -463,22 +460,22 @@ INT_PTR PlotterOutCommand(HWND dialog, PlotterOutDialog* s, int id, int code) {
             LayerChanged(dialog, s);
         }
         return TRUE;
-    case kNewCmyColour:
-    case kEnablePrint:
-    case kDisablePrint: {
+    case LAYERMENU_PRINT_NEW:
+    case LAYERMENU_PRINT_ENABLE:
+    case LAYERMENU_PRINT_DISABLE: {
         if (s->clickedRow < 0 || size_t(s->clickedRow) >= s->form.layers.size()) return TRUE;
         PrinterLayerRow& row = s->form.layers[size_t(s->clickedRow)];
-        if (id == kNewCmyColour) {
+        if (id == LAYERMENU_PRINT_NEW) {
             const int64_t rgb = AskColour(dialog, row.print ^ 0xFFFFFF);
             if (rgb < 0) return TRUE;
             SetLayerColour(document, row, uint32_t(rgb));
         } else {
-            SetLayerPrinted(document, row, id == kEnablePrint);
+            SetLayerPrinted(document, row, id == LAYERMENU_PRINT_ENABLE);
         }
         LayerChanged(dialog, s);
         return TRUE;
     }
-    case kLayerMenuEscape:
+    case LAYERMENU_ESCAPE:
         return TRUE;
     case PLOTTER_SETUP:
         ChooseNewPrinter(dialog, s);

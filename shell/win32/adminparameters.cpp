@@ -22,11 +22,6 @@
 
 namespace {
 
-constexpr int kTemplateDefault = ADMIN_DEFAULT_TEMPLATE_PATH, kTemplateBrowse = ADMIN_TEMPLATE_BROWSE, kTemplatePathField = ADMIN_TEMPLATE_PATH;
-constexpr int kLibraryDefault = ADMIN_DEFAULT_LIBRARY_PATH, kLibraryBrowse = ADMIN_LIBRARY_BROWSE, kLibraryPathField = ADMIN_LIBRARY_PATH;
-constexpr int kSetPassword = ADMIN_NEW_PASSWORD, kNewPassword = ADMIN_PASSWORD, kConfirmPassword = ADMIN_PASSWORD_AGAIN;
-constexpr int kPromptField = PASSWORD_FIELD;
-constexpr int kConfirmId = DLG_CONFIRM, kHideTipsId = DLG_HIDE_HELP_TIPS;
 const int kFlagBoxes[4] = {ADMIN_INHIBIT_COMPONENTS, ADMIN_INHIBIT_LIBRARY_PATH, ADMIN_INHIBIT_LIBRARY_SET, ADMIN_LOCK_DATA_FILES};
 const uint32_t kFlagBits[4] = {kAdminFlagSourceComponents, kAdminFlagLibraryPath, kAdminFlagLibraryFiles,
                                kAdminFlagLockFiles};
@@ -48,7 +43,7 @@ void FollowBox(HWND dialog, int box, bool ticked) {
 }
 
 void FollowPasswordBox(HWND dialog, bool ticked) {
-    CheckDlgButton(dialog, kSetPassword, ticked ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(dialog, ADMIN_NEW_PASSWORD, ticked ? BST_CHECKED : BST_UNCHECKED);
     for (int id = ADMIN_PASSWORD_LABEL; id <= ADMIN_PASSWORD_AGAIN; id++) EnableWindow(GetDlgItem(dialog, id), ticked);
 }
 
@@ -79,21 +74,21 @@ INT_PTR CALLBACK PassWordProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
     case WM_INITDIALOG:
         SetDialogIcon(dialog);
         SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-        SendDlgItemMessageA(dialog, kPromptField, EM_SETLIMITTEXT, kAdministratorPasswordLimit, 0);
+        SendDlgItemMessageA(dialog, PASSWORD_FIELD, EM_SETLIMITTEXT, kAdministratorPasswordLimit, 0);
         return TRUE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
-        case kConfirmId: {
-            std::string typed = TakePassword(dialog, kPromptField);
+        case DLG_CONFIRM: {
+            std::string typed = TakePassword(dialog, PASSWORD_FIELD);
             if (p && UnlockAdminParameters(p, typed)) {
                 EndDialog(dialog, 1);
             } else {
                 MessageBoxA(dialog, kAdminInvalidPassword, "ERROR", MB_OK | MB_ICONERROR);
-                SetFocus(GetDlgItem(dialog, kPromptField));
+                SetFocus(GetDlgItem(dialog, PASSWORD_FIELD));
             }
             return TRUE;
         }
-        case kEscapeButtonId:
+        case DLG_ESCAPE:
         case IDCANCEL: EndDialog(dialog, 0); return TRUE;
         default: return FALSE;
         }
@@ -109,16 +104,16 @@ INT_PTR CALLBACK AdminParametersProc(HWND dialog, UINT message, WPARAM wParam, L
         p = new AdminParameters{};
         ReadAdminParameters(p);
         SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(p));
-        SetDlgItemTextA(dialog, kTemplatePathField, p->templatePath.c_str());
-        SetDlgItemTextA(dialog, kLibraryPathField, p->libraryPath.c_str());
-        FollowBox(dialog, kTemplateDefault, p->defaultTemplatePath);
-        FollowBox(dialog, kLibraryDefault, p->defaultLibraryPath);
+        SetDlgItemTextA(dialog, ADMIN_TEMPLATE_PATH, p->templatePath.c_str());
+        SetDlgItemTextA(dialog, ADMIN_LIBRARY_PATH, p->libraryPath.c_str());
+        FollowBox(dialog, ADMIN_DEFAULT_TEMPLATE_PATH, p->defaultTemplatePath);
+        FollowBox(dialog, ADMIN_DEFAULT_LIBRARY_PATH, p->defaultLibraryPath);
         for (int i = 0; i < 4; i++) CheckDlgButton(dialog, kFlagBoxes[i], (p->flags & kFlagBits[i]) ? BST_CHECKED : BST_UNCHECKED);
         FollowPasswordBox(dialog, false);
-        for (int id : {kNewPassword, kConfirmPassword})
+        for (int id : {ADMIN_PASSWORD, ADMIN_PASSWORD_AGAIN})
             SendDlgItemMessageA(dialog, id, EM_SETLIMITTEXT, kAdministratorPasswordLimit, 0);
-        CheckDlgButton(dialog, kHideTipsId, (OptionFlags & 0x8000u) ? BST_UNCHECKED : BST_CHECKED);
-        FocusControl(dialog, kEscapeButtonId);
+        CheckDlgButton(dialog, DLG_HIDE_HELP_TIPS, (OptionFlags & 0x8000u) ? BST_UNCHECKED : BST_CHECKED);
+        FocusControl(dialog, DLG_ESCAPE);
         RegisterHoverHelp(dialog, 1);
         if (!p->unlocked) {
             ShowWindow(dialog, SW_SHOW);
@@ -145,23 +140,23 @@ INT_PTR CALLBACK AdminParametersProc(HWND dialog, UINT message, WPARAM wParam, L
         }
         if (!p) return FALSE;
         switch (id) {
-        case kTemplateDefault:
-        case kLibraryDefault: FollowBox(dialog, id, IsDlgButtonChecked(dialog, id) != BST_CHECKED); return TRUE;
-        case kSetPassword: FollowPasswordBox(dialog, IsDlgButtonChecked(dialog, id) != BST_CHECKED); return TRUE;
-        case kTemplateBrowse: BrowseInto(dialog, kTemplatePathField, "Select Directory for Template files"); return TRUE;
-        case kLibraryBrowse: BrowseInto(dialog, kLibraryPathField, "Select Directory for Library files"); return TRUE;
-        case kConfirmId: {
-            p->defaultTemplatePath = IsDlgButtonChecked(dialog, kTemplateDefault) == BST_CHECKED;
-            p->defaultLibraryPath = IsDlgButtonChecked(dialog, kLibraryDefault) == BST_CHECKED;
-            p->templatePath = GetFieldText(dialog, kTemplatePathField, kAdminPathLimit);
-            p->libraryPath = GetFieldText(dialog, kLibraryPathField, kAdminPathLimit);
+        case ADMIN_DEFAULT_TEMPLATE_PATH:
+        case ADMIN_DEFAULT_LIBRARY_PATH: FollowBox(dialog, id, IsDlgButtonChecked(dialog, id) != BST_CHECKED); return TRUE;
+        case ADMIN_NEW_PASSWORD: FollowPasswordBox(dialog, IsDlgButtonChecked(dialog, id) != BST_CHECKED); return TRUE;
+        case ADMIN_TEMPLATE_BROWSE: BrowseInto(dialog, ADMIN_TEMPLATE_PATH, "Select Directory for Template files"); return TRUE;
+        case ADMIN_LIBRARY_BROWSE: BrowseInto(dialog, ADMIN_LIBRARY_PATH, "Select Directory for Library files"); return TRUE;
+        case DLG_CONFIRM: {
+            p->defaultTemplatePath = IsDlgButtonChecked(dialog, ADMIN_DEFAULT_TEMPLATE_PATH) == BST_CHECKED;
+            p->defaultLibraryPath = IsDlgButtonChecked(dialog, ADMIN_DEFAULT_LIBRARY_PATH) == BST_CHECKED;
+            p->templatePath = GetFieldText(dialog, ADMIN_TEMPLATE_PATH, kAdminPathLimit);
+            p->libraryPath = GetFieldText(dialog, ADMIN_LIBRARY_PATH, kAdminPathLimit);
             p->flags = 0;
             for (int i = 0; i < 4; i++)
                 if (IsDlgButtonChecked(dialog, kFlagBoxes[i]) == BST_CHECKED) p->flags |= kFlagBits[i];
-            p->setPassword = IsDlgButtonChecked(dialog, kSetPassword) == BST_CHECKED;
+            p->setPassword = IsDlgButtonChecked(dialog, ADMIN_NEW_PASSWORD) == BST_CHECKED;
             if (p->setPassword) {
-                p->newPassword = TakePassword(dialog, kNewPassword);
-                p->confirmPassword = TakePassword(dialog, kConfirmPassword);
+                p->newPassword = TakePassword(dialog, ADMIN_PASSWORD);
+                p->confirmPassword = TakePassword(dialog, ADMIN_PASSWORD_AGAIN);
             }
             int answer = ConfirmAdminParameters(p, dialog);
             if (answer == kAdminStored) {
@@ -184,11 +179,11 @@ INT_PTR CALLBACK AdminParametersProc(HWND dialog, UINT message, WPARAM wParam, L
 namespace {
 
 void ShowMacroHelp(HWND dialog, bool help) {
-    ShowWindow(GetDlgItem(dialog, kMacroKeyList), help ? SW_HIDE : SW_SHOW);
-    ShowWindow(GetDlgItem(dialog, kMacroTextField), help ? SW_HIDE : SW_SHOW);
-    ShowWindow(GetDlgItem(dialog, kMacroHelpField), help ? SW_SHOW : SW_HIDE);
-    EnableWindow(GetDlgItem(dialog, kMacroDefaultsButton), !help);
-    SetDlgItemTextA(dialog, kMacroHelpButton, help ? "Un-&Help" : "&Help");
+    ShowWindow(GetDlgItem(dialog, MACROS_KEY_LIST), help ? SW_HIDE : SW_SHOW);
+    ShowWindow(GetDlgItem(dialog, MACROS_TEXT), help ? SW_HIDE : SW_SHOW);
+    ShowWindow(GetDlgItem(dialog, MACROS_HELP_TEXT), help ? SW_SHOW : SW_HIDE);
+    EnableWindow(GetDlgItem(dialog, MACROS_DEFAULTS), !help);
+    SetDlgItemTextA(dialog, MACROS_HELP, help ? "Un-&Help" : "&Help");
 }
 
 const char kMacroHelp[] =
@@ -211,12 +206,12 @@ INT_PTR CALLBACK KeystrokeMacrosProc(HWND dialog, UINT message, WPARAM wParam, L
         s = new KeystrokeSetupState{};
         OpenKeystrokeSetup(s);
         SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(s));
-        SetDlgItemTextA(dialog, kMacroHelpField, kMacroHelp);
+        SetDlgItemTextA(dialog, MACROS_HELP_TEXT, kMacroHelp);
         for (const std::string& key : s->keys)
-            SendDlgItemMessageA(dialog, kMacroKeyList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(key.c_str()));
-        SendDlgItemMessageA(dialog, kMacroTextField, EM_SETLIMITTEXT, kMacroTextLimit, 0);
+            SendDlgItemMessageA(dialog, MACROS_KEY_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(key.c_str()));
+        SendDlgItemMessageA(dialog, MACROS_TEXT, EM_SETLIMITTEXT, kMacroTextLimit, 0);
         ShowMacroHelp(dialog, false);
-        FocusControl(dialog, kEscapeButtonId);
+        FocusControl(dialog, DLG_ESCAPE);
         return FALSE;
     case WM_DESTROY:
         return FreeDialogState(dialog, s);
@@ -224,35 +219,35 @@ INT_PTR CALLBACK KeystrokeMacrosProc(HWND dialog, UINT message, WPARAM wParam, L
         int id = LOWORD(wParam), code = HIWORD(wParam);
         if (IsEscapeCommand(id)) {
             if (s) {
-                s->text = GetWholeFieldText(dialog, kMacroTextField);
+                s->text = GetWholeFieldText(dialog, MACROS_TEXT);
                 StoreKeystrokeField(s);
             }
             EndDialog(dialog, 0);
             return TRUE;
         }
         if (!s) return FALSE;
-        if (id == kMacroKeyList && code == LBN_SELCHANGE) {
-            LRESULT at = SendDlgItemMessageA(dialog, kMacroKeyList, LB_GETCURSEL, 0, 0);
+        if (id == MACROS_KEY_LIST && code == LBN_SELCHANGE) {
+            LRESULT at = SendDlgItemMessageA(dialog, MACROS_KEY_LIST, LB_GETCURSEL, 0, 0);
             SelectKeystrokeKey(s, at == LB_ERR ? -1 : int(at));
-            SetDlgItemTextA(dialog, kMacroTextField, s->text.c_str());
+            SetDlgItemTextA(dialog, MACROS_TEXT, s->text.c_str());
             s->changed = false;
             return TRUE;
         }
-        if (id == kMacroTextField && code == EN_CHANGE) {
+        if (id == MACROS_TEXT && code == EN_CHANGE) {
             s->changed = true;
             return TRUE;
         }
-        if (id == kMacroTextField && code == EN_KILLFOCUS) {
-            s->text = GetWholeFieldText(dialog, kMacroTextField);
+        if (id == MACROS_TEXT && code == EN_KILLFOCUS) {
+            s->text = GetWholeFieldText(dialog, MACROS_TEXT);
             StoreKeystrokeField(s);
             return TRUE;
         }
-        if (id == kMacroHelpButton) {
+        if (id == MACROS_HELP) {
             s->help = !s->help;
             ShowMacroHelp(dialog, s->help);
             return TRUE;
         }
-        if (id == kMacroDefaultsButton) {
+        if (id == MACROS_DEFAULTS) {
             RestoreKeystrokeDefaults(dialog);
             return TRUE;
         }

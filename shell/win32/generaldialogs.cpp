@@ -31,7 +31,6 @@
 
 namespace {
 
-constexpr int kFirstKind = NEWFILE_PCB_A;   // the sixteen radio buttons, in answer order
 constexpr int kKindCount = 16;
 constexpr int kSuffixCharacters = 7;   // of the File Suffix field
 
@@ -156,14 +155,14 @@ INT_PTR CALLBACK GeneralDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
         GeneralConfirmCommand = 0;
         switch (lParam) {
         case CMD_FILE_SELECT: FillDocumentList(dialog); break;
-        case kTextOverviewDialog:
+        case HELP_TEXT_OVERVIEW_INIT:
         case CMD_HELP_OVERVIEW:
         case CMD_HELP_FEATURES:
             SetDlgItemTextA(dialog, HELPTEXT_TEXT, HelpDialogText(int(lParam)));
             // The text is to be read, not selected as a focused field is.
             SetFocus(GetDlgItem(dialog, DLG_ESCAPE));
             return FALSE;
-        case kHelpAboutDialog: SetDlgItemTextA(dialog, ABOUT_PRODUCT, "Quorvanta"); break;
+        case HELP_ABOUT_INIT: SetDlgItemTextA(dialog, ABOUT_PRODUCT, "Quorvanta"); break;
         case CMD_SETUP_MOUSE_WHEEL:
             SetDlgItemInt(dialog, WHEEL_FIELD, UINT(MouseWheelStep), TRUE);
             GeneralConfirmCommand = WHEEL_CONFIRM;
@@ -219,8 +218,8 @@ INT_PTR CALLBACK GeneralDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
             }
             return TRUE;
         case NEWFILE_CONFIRM:
-            for (int i = 0; i < kKindCount; i++)
-                if (IsDlgButtonChecked(dialog, kFirstKind + i) == BST_CHECKED) {
+            for (int i = 0; i < kKindCount; i++)   // the radio buttons follow NEWFILE_PCB_A in answer order
+                if (IsDlgButtonChecked(dialog, NEWFILE_PCB_A + i) == BST_CHECKED) {
                     EndDialog(dialog, i + 1);
                     return TRUE;
                 }

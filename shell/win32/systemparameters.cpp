@@ -25,7 +25,6 @@ namespace {
 
 constexpr int kPageCount = 4;
 constexpr int kNormalFields[4] = {OPTIONS_LEFT, OPTIONS_TOP, OPTIONS_WIDTH, OPTIONS_HEIGHT};
-constexpr int kFirstPreference = OPTIONS_OPEN_PROJECT;   // the preference boxes follow in option bit order
 constexpr int kZoomCombos[9] = {OPTIONS_ZOOM_KEYS_NORMAL,    OPTIONS_ZOOM_KEYS_SHIFT,    OPTIONS_ZOOM_KEYS_CONTROL,
                                 OPTIONS_ZOOM_BUTTONS_NORMAL, OPTIONS_ZOOM_BUTTONS_SHIFT, OPTIONS_ZOOM_BUTTONS_CONTROL,
                                 OPTIONS_ZOOM_WHEEL_NORMAL,   OPTIONS_ZOOM_WHEEL_SHIFT,   OPTIONS_ZOOM_WHEEL_CONTROL};
@@ -146,7 +145,8 @@ void FillDialog(HWND dialog, int firstPage) {
     int screens = MonitorTable.count < 1 ? 1 : MonitorTable.count > 4 ? 4 : MonitorTable.count;
     Fill(dialog, OPTIONS_SCREEN, kScreenEntries, screens, p.screenEntry < screens ? p.screenEntry : 0);
     Tick(dialog, OPTIONS_QUICKLAUNCH, p.quickLaunch);
-    for (int i = 0; i < kPreferenceBoxCount; i++) Tick(dialog, kFirstPreference + i, p.options & kPreferenceBoxBits[i]);
+    // The preference boxes follow OPTIONS_OPEN_PROJECT in option bit order.
+    for (int i = 0; i < kPreferenceBoxCount; i++) Tick(dialog, OPTIONS_OPEN_PROJECT + i, p.options & kPreferenceBoxBits[i]);
     for (int i = 0; i < kFileTypeBoxCount; i++) Tick(dialog, kFileTypeBoxes[i], p.fileTypes & (1u << i));
     static const char* const kSteps[12] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"};
     for (int i = 0; i < 9; i++) {
@@ -193,7 +193,7 @@ SystemParameters ReadDialog(HWND dialog) {
     p.quickLaunch = Ticked(dialog, OPTIONS_QUICKLAUNCH);
     p.options = 0;
     for (int i = 0; i < kPreferenceBoxCount; i++)
-        if (Ticked(dialog, kFirstPreference + i)) p.options |= kPreferenceBoxBits[i];
+        if (Ticked(dialog, OPTIONS_OPEN_PROJECT + i)) p.options |= kPreferenceBoxBits[i];
     p.fileTypes = 0;
     for (int i = 0; i < kFileTypeBoxCount; i++)
         if (Ticked(dialog, kFileTypeBoxes[i])) p.fileTypes |= 1u << i;

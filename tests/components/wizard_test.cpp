@@ -14,6 +14,7 @@
 #include "components/pintable.h"
 #include "core/datafile.h"
 #include "core/editwindow.h"
+#include "resources/pinmenus.rh"
 
 namespace {
 
@@ -337,8 +338,8 @@ TEST(PinTable, MenuCommandsAndCellChoices) {
     s.tabHeight = 0, s.bodyHeight = 6, s.width = 1;
     SetPinRowCount(&s, 2);
     s.rows[0].cell[kPinName] = "A";
-    EXPECT_EQ(ApplyPinMenuCommand(&s, 0, kPinType, kPinMenuFalling), 1);
-    EXPECT_EQ(ApplyPinMenuCommand(&s, 0, kPinLocation, kPinMenuTop), 1);
+    EXPECT_EQ(ApplyPinMenuCommand(&s, 0, kPinType, CMD_PIN_TYPE_FALLING), 1);
+    EXPECT_EQ(ApplyPinMenuCommand(&s, 0, kPinLocation, CMD_PIN_SIDE_TOP), 1);
     EXPECT_EQ(s.rows[0].cell[kPinType], "Falling Edge");
     EXPECT_EQ(s.rows[0].cell[kPinLocation], "Top");
     // A Top row offers the horizontal list; an empty position selects "0".
@@ -350,10 +351,10 @@ TEST(PinTable, MenuCommandsAndCellChoices) {
     EXPECT_EQ(PinCellChoice(PinCellChoices(s, 1, kPinLocation), "", kPinLocation), 0);
     EXPECT_EQ(PinCellChoice(PinCellChoices(s, 1, kPinLocation), "Bottom", kPinLocation), 3);
     EXPECT_TRUE(PinCellChoices(s, 1, kPinName).empty());
-    EXPECT_EQ(ApplyPinMenuCommand(&s, 0, kPinType, kPinMenuBlank), 2);
+    EXPECT_EQ(ApplyPinMenuCommand(&s, 0, kPinType, CMD_PIN_BLANK), 2);
     for (int c = kPinName; c <= kPinPosition; c++) EXPECT_EQ(s.rows[0].cell[c], "") << c;
     EXPECT_EQ(s.rows[0].cell[kPinNumber], "1");
-    EXPECT_EQ(ApplyPinMenuCommand(&s, 5, kPinType, kPinMenuNormal), 0);
+    EXPECT_EQ(ApplyPinMenuCommand(&s, 5, kPinType, CMD_PIN_TYPE_NORMAL), 0);
     EXPECT_EQ(ApplyPinMenuCommand(&s, 0, kPinType, 12345), 0);
 }
 

@@ -19,6 +19,9 @@
 #include "format/records.h"
 #include "core/editwindow.h"
 #include "resources/commandcodes.rh"
+#include "resources/dialogbuttons.rh"
+#include "resources/dialogs.rh"
+#include "resources/layercombo.rh"
 
 namespace {
 
@@ -43,7 +46,7 @@ protected:
     // Opens the template and selects the layer by number in the layer combo.
     void Open(int command, int pickFlags = 0) { ASSERT_EQ(InitItemDialog(&d, window, command, pickFlags), 1); }
     void SelectLayer(int layer) {
-        ListFill& f = d.values.lists[kItemLayerComboId];
+        ListFill& f = d.values.lists[LAYER_COMBO];
         LayerComboEntries(head, layer, &f);
     }
     void Select(int id, int index) { d.values.lists[id].selection = index; }
@@ -70,7 +73,7 @@ TEST_F(ItemDialogTest, PlacePadStoresPinsAsNumbersOrRecordsAndReopensThem) {
         SCOPED_TRACE(c.typed);
         Open(20560);
         SelectLayer(1);
-        Select(kPadTypeComboId, 1);
+        Select(ITEM_PAD_TYPE_COMBO, 1);
         d.values.texts[2310] = "0.06";
         d.values.texts[2320] = "0.06";
         d.values.texts[2330] = "0.03";
@@ -96,7 +99,7 @@ TEST_F(ItemDialogTest, PlacePadStoresPinsAsNumbersOrRecordsAndReopensThem) {
 TEST_F(ItemDialogTest, PadsThatCannotBeMadeAreRefusedAndTheRecordStaysAsItWas) {
     struct { const char* name; int layer; int type; const char* x; const char* y; const char* hole; const char* pin;
              int badField; const char* caption; } cases[] = {
-        {"surface pad on the master layer", 0, 5, "1", "1", "0", "1", kItemLayerComboId, "Pad layer/type conflict"},
+        {"surface pad on the master layer", 0, 5, "1", "1", "0", "1", LAYER_COMBO, "Pad layer/type conflict"},
         {"surface pad with a hole", 1, 6, "1", "1", "0.1", "1", 2330, "Pad type/drill conflict"},
         {"through pad without a hole", 1, 1, "1", "1", "0", "1", 2330, "Pad type/drill conflict"},
         {"zero width", 1, 6, "0", "1", "0", "1", 2310, "Pad XY size error"},
@@ -109,7 +112,7 @@ TEST_F(ItemDialogTest, PadsThatCannotBeMadeAreRefusedAndTheRecordStaysAsItWas) {
         FreeChain(Record());
         ChainAppendFields(Record(), kPadSizeX, 2, 0, WordOf(0.5), WordOfInt(0));
         SelectLayer(c.layer);
-        Select(kPadTypeComboId, c.type);
+        Select(ITEM_PAD_TYPE_COMBO, c.type);
         d.values.texts[2310] = c.x;
         d.values.texts[2320] = c.y;
         d.values.texts[2330] = c.hole;
@@ -138,7 +141,7 @@ TEST_F(ItemDialogTest, AnglesEccentricityAndColoursAreStoredAsTheRecordKeepsThem
     d.values.texts[2250] = "2";
     d.values.texts[2260] = "-90";
     Select(2264, kAngleUnitDegrees);
-    d.values.texts[kColourFieldId] = "1FF00FF";   // more than 24 bits
+    d.values.texts[ITEM_COLOUR_FIELD] = "1FF00FF";   // more than 24 bits
     uint32_t result = 0;
     ASSERT_EQ(ConfirmItemDialog(&d, 2920, &result), 1);
     Cell* r = Record();
@@ -173,9 +176,9 @@ TEST_F(ItemDialogTest, TextSizeAndStringAreChecked) {
     EXPECT_EQ(ConfirmItemDialog(&d, 2940, &result), 0);
     EXPECT_STREQ(d.caption, "Place Text Error");
     d.values.texts[2410] = "0.1";
-    Select(kTextAnchorComboId, 3);
-    Select(kTextStyleComboId, 5);
-    Select(kTextMirrorComboId, 1);
+    Select(ITEM_TEXT_ANCHOR_COMBO, 3);
+    Select(ITEM_TEXT_STYLE_COMBO, 5);
+    Select(ITEM_TEXT_MIRROR_COMBO, 1);
     ASSERT_EQ(ConfirmItemDialog(&d, 2940, &result), 1);
     Cell* format = FindSubCell(Record(), kTextFormat);
     EXPECT_EQ(format->a.i, 3);
@@ -183,11 +186,11 @@ TEST_F(ItemDialogTest, TextSizeAndStringAreChecked) {
     EXPECT_EQ(format->subType, 1);
 
     Open(17752);   // EditText
-    d.values.texts[kDataStringId] = "   ";
+    d.values.texts[ITEM_DATA_STRING] = "   ";
     EXPECT_EQ(ConfirmItemDialog(&d, 2941, &result), 0);
-    EXPECT_EQ(d.badField, kDataStringId);
-    d.values.texts[kDataStringId] = "  \xB5" "F \"quoted\"";
-    Select(kTextMirrorComboId, 1);
+    EXPECT_EQ(d.badField, ITEM_DATA_STRING);
+    d.values.texts[ITEM_DATA_STRING] = "  \xB5" "F \"quoted\"";
+    Select(ITEM_TEXT_MIRROR_COMBO, 1);
     ASSERT_EQ(ConfirmItemDialog(&d, 2941, &result), 1);
     EXPECT_EQ(FindSubCell(Record(), kTextLength)->a.d, -1.0);
     char text[64];
@@ -208,7 +211,7 @@ TEST_F(ItemDialogTest, AReadOnlyDocumentRefusesEveryConfirm) {
 
 TEST_F(ItemDialogTest, EnterEscapesUntilAValueChangesAndAChangeMarksItsRow) {
     Open(17740);   // EditLine
-    EXPECT_EQ(d.enterTarget, kEscapeButtonId);
+    EXPECT_EQ(d.enterTarget, DLG_ESCAPE);
     EXPECT_EQ(d.values.checks[2112], 1);   // width compared from the start
     EXPECT_EQ(d.values.checks[2113], 0);
     EXPECT_EQ(d.values.checks[2132], 0);
@@ -349,9 +352,9 @@ TEST_F(ItemDialogTest, TypedQuotesAndSeparatorsStayInTheirFieldOfTheRecordLine) 
     record->value = 1;
     Open(17752);
     const char* typed = "12\" x 3\"; Layer: 7, \\end";
-    d.values.texts[kDataStringId] = typed;
+    d.values.texts[ITEM_DATA_STRING] = typed;
     d.values.texts[2410] = "0.1";
-    d.values.checks[kDataStringId + 3] = 1;
+    d.values.checks[ITEM_DATA_STRING + 3] = 1;
     uint32_t result = 0;
     ASSERT_EQ(ConfirmItemDialog(&d, 2941, &result), 1);
     Cell* changed = ApplyItemEditToItem(head, text, Record(), result);
@@ -382,15 +385,15 @@ TEST_F(ItemDialogTest, AChosenFontBecomesADocumentFontAndIsSelected) {
     EXPECT_EQ(FontChoiceName("Arial", 0, 1), "Arial /I");
     EXPECT_EQ(FontChoiceName("Arial", 0, 0), "Arial");
     Open(20564);
-    size_t before = d.values.lists[kFontComboId].entries.size();
+    size_t before = d.values.lists[ITEM_FONT_COMBO].entries.size();
     int number = AddChosenFont(&d, "Lucida Console", 1, 0);
     EXPECT_GE(number, 16);
-    const ListFill& fill = d.values.lists[kFontComboId];
+    const ListFill& fill = d.values.lists[ITEM_FONT_COMBO];
     ASSERT_EQ(fill.entries.size(), before + 1);
     EXPECT_EQ(fill.entries[size_t(fill.selection)].text, "Lucida Console /B");
     EXPECT_EQ(fill.entries.back().data, -1) << "<select new font> stays last";
     EXPECT_EQ(AddChosenFont(&d, "Lucida Console", 1, 0), number) << "the same font again";
-    EXPECT_EQ(d.values.lists[kFontComboId].entries.size(), before + 1);
+    EXPECT_EQ(d.values.lists[ITEM_FONT_COMBO].entries.size(), before + 1);
     d.values.texts[2410] = "0.1";
     uint32_t result = 0;
     ASSERT_EQ(ConfirmItemDialog(&d, 2940, &result), 1);

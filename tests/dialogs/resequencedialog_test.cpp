@@ -4,6 +4,7 @@
 #include "dialogs/resequencedialog.h"
 
 #include <gtest/gtest.h>
+#include "resources/reports.rh"
 
 namespace {
 
@@ -30,47 +31,47 @@ TEST(ResequenceDialog, FirstOpeningOnASchematic) {
     ResequenceParams p;
     DialogValues v;
     InitResequenceDialog("MAIN.SCH", &p, &v);
-    EXPECT_TRUE(IsChecked(v, kReseqCentroid));
-    EXPECT_TRUE(IsChecked(v, kReseqRows));
-    EXPECT_TRUE(IsChecked(v, kReseqUpperLeft));
-    EXPECT_FALSE(IsChecked(v, kReseqLowerLeft));
-    EXPECT_STREQ(FieldText(v, kReseqStart), "100");
-    EXPECT_STREQ(FieldText(v, kReseqStep), "1");
-    EXPECT_STREQ(FieldText(v, kReseqSheetStep), "100");
+    EXPECT_TRUE(IsChecked(v, RESEQ_CENTROID));
+    EXPECT_TRUE(IsChecked(v, RESEQ_ROWS));
+    EXPECT_TRUE(IsChecked(v, RESEQ_UPPER_LEFT));
+    EXPECT_FALSE(IsChecked(v, RESEQ_LOWER_LEFT));
+    EXPECT_STREQ(FieldText(v, RESEQ_START), "100");
+    EXPECT_STREQ(FieldText(v, RESEQ_STEP), "1");
+    EXPECT_STREQ(FieldText(v, RESEQ_SHEET_STEP), "100");
     EXPECT_EQ(p.StartValue, 100);   // the replacements stay in the settings
     EXPECT_EQ(p.StepValue, 1);
-    EXPECT_STREQ(FieldText(v, kReseqAnnotate), "Forward annotate to PCB");
-    EXPECT_FALSE(IsChecked(v, kReseqAnnotate));
-    for (int id : {kReseqMultiSheet, kReseqSheetStartStep, kReseqSheetLabel, kReseqSheetStep, kReseqSheetSpin})
+    EXPECT_STREQ(FieldText(v, RESEQ_ANNOTATE), "Forward annotate to PCB");
+    EXPECT_FALSE(IsChecked(v, RESEQ_ANNOTATE));
+    for (int id : {RESEQ_MULTI_SHEET, RESEQ_SHEET_START_STEP, RESEQ_SHEET_LABEL, RESEQ_SHEET_STEP, RESEQ_SHEET_SPIN})
         EXPECT_TRUE(Disabled(v, id)) << id;
-    EXPECT_FALSE(Disabled(v, kReseqAnnotate));
+    EXPECT_FALSE(Disabled(v, RESEQ_ANNOTATE));
 }
 
 TEST(ResequenceDialog, AnnotationByDocumentKind) {
     ResequenceParams p;
     DialogValues v;
     InitResequenceDialog("BOARD.PCB", &p, &v);
-    EXPECT_STREQ(FieldText(v, kReseqAnnotate), "Back annotate to schematic");
-    EXPECT_TRUE(IsChecked(v, kReseqAnnotate));
+    EXPECT_STREQ(FieldText(v, RESEQ_ANNOTATE), "Back annotate to schematic");
+    EXPECT_TRUE(IsChecked(v, RESEQ_ANNOTATE));
     EXPECT_EQ(p.Annotate, 0) << "shown checked, not stored until Confirm";
 
     p.Annotate = 1;
     InitResequenceDialog("ART.DWG", &p, &v);
-    EXPECT_TRUE(Disabled(v, kReseqAnnotate));
-    EXPECT_TRUE(IsChecked(v, kReseqAnnotate)) << "the saved setting shows";
+    EXPECT_TRUE(Disabled(v, RESEQ_ANNOTATE));
+    EXPECT_TRUE(IsChecked(v, RESEQ_ANNOTATE)) << "the saved setting shows";
     ConfirmResequenceDialog(v, &p);
     EXPECT_EQ(p.Annotate, 1);
 
     p = ResequenceParams{};
     p.SheetMode = 2;
     InitResequenceDialog("PAGE.SH1", &p, &v);
-    EXPECT_TRUE(IsChecked(v, kReseqAnnotate));
-    EXPECT_TRUE(IsChecked(v, kReseqMultiSheet));
-    EXPECT_TRUE(IsChecked(v, kReseqSheetStartStep));
-    EXPECT_FALSE(Disabled(v, kReseqSheetStep));
+    EXPECT_TRUE(IsChecked(v, RESEQ_ANNOTATE));
+    EXPECT_TRUE(IsChecked(v, RESEQ_MULTI_SHEET));
+    EXPECT_TRUE(IsChecked(v, RESEQ_SHEET_START_STEP));
+    EXPECT_FALSE(Disabled(v, RESEQ_SHEET_STEP));
 
     InitResequenceDialog("PAGE.SH2", &p, &v);
-    EXPECT_TRUE(Disabled(v, kReseqMultiSheet));
+    EXPECT_TRUE(Disabled(v, RESEQ_MULTI_SHEET));
     ConfirmResequenceDialog(v, &p);
     EXPECT_EQ(p.SheetMode, 0);
 }
@@ -80,21 +81,21 @@ TEST(ResequenceDialog, CheckBoxRules) {
     p.SheetMode = 1;
     DialogValues v;
     InitResequenceDialog("PAGE.S01", &p, &v);
-    EXPECT_TRUE(IsChecked(v, kReseqMultiSheet));
-    EXPECT_TRUE(Disabled(v, kReseqSheetStep));
-    EXPECT_EQ(ResequenceDialogClicked(kReseqAnnotate, &v), 1);
-    EXPECT_TRUE(IsChecked(v, kReseqAnnotate)) << "held on by the multi-sheet box";
-    ResequenceDialogClicked(kReseqSheetStartStep, &v);
-    EXPECT_FALSE(Disabled(v, kReseqSheetStep));
-    ResequenceDialogClicked(kReseqMultiSheet, &v);   // off: the sheet controls go
-    EXPECT_TRUE(Disabled(v, kReseqSheetStartStep));
-    EXPECT_TRUE(Disabled(v, kReseqSheetStep));
-    ResequenceDialogClicked(kReseqAnnotate, &v);
-    EXPECT_FALSE(IsChecked(v, kReseqAnnotate));
-    ResequenceDialogClicked(kReseqMultiSheet, &v);   // on again: annotation with it
-    EXPECT_TRUE(IsChecked(v, kReseqAnnotate));
-    EXPECT_FALSE(Disabled(v, kReseqSheetStep)) << "the start-step box was left checked";
-    EXPECT_EQ(ResequenceDialogClicked(kReseqStart, &v), 0);
+    EXPECT_TRUE(IsChecked(v, RESEQ_MULTI_SHEET));
+    EXPECT_TRUE(Disabled(v, RESEQ_SHEET_STEP));
+    EXPECT_EQ(ResequenceDialogClicked(RESEQ_ANNOTATE, &v), 1);
+    EXPECT_TRUE(IsChecked(v, RESEQ_ANNOTATE)) << "held on by the multi-sheet box";
+    ResequenceDialogClicked(RESEQ_SHEET_START_STEP, &v);
+    EXPECT_FALSE(Disabled(v, RESEQ_SHEET_STEP));
+    ResequenceDialogClicked(RESEQ_MULTI_SHEET, &v);   // off: the sheet controls go
+    EXPECT_TRUE(Disabled(v, RESEQ_SHEET_START_STEP));
+    EXPECT_TRUE(Disabled(v, RESEQ_SHEET_STEP));
+    ResequenceDialogClicked(RESEQ_ANNOTATE, &v);
+    EXPECT_FALSE(IsChecked(v, RESEQ_ANNOTATE));
+    ResequenceDialogClicked(RESEQ_MULTI_SHEET, &v);   // on again: annotation with it
+    EXPECT_TRUE(IsChecked(v, RESEQ_ANNOTATE));
+    EXPECT_FALSE(Disabled(v, RESEQ_SHEET_STEP)) << "the start-step box was left checked";
+    EXPECT_EQ(ResequenceDialogClicked(RESEQ_START, &v), 0);
     ConfirmResequenceDialog(v, &p);
     EXPECT_EQ(p.SheetMode, 2);
 }
@@ -108,22 +109,22 @@ TEST(ResequenceDialog, SpinStepsGrowWhileHeld) {
     EXPECT_EQ(ResequenceSpinStep(&count, 1), -4);   // the twelfth notice
     EXPECT_EQ(ResequenceSpinStep(&count, 5), 0) << "a thumb drag changes nothing";
     int limit = 0;
-    EXPECT_EQ(ResequenceSpinField(kReseqStartSpin, &limit), kReseqStart);
+    EXPECT_EQ(ResequenceSpinField(RESEQ_START_SPIN, &limit), RESEQ_START);
     EXPECT_EQ(limit, 1000000);
-    EXPECT_EQ(ResequenceSpinField(kReseqSheetSpin, &limit), kReseqSheetStep);
+    EXPECT_EQ(ResequenceSpinField(RESEQ_SHEET_SPIN, &limit), RESEQ_SHEET_STEP);
     EXPECT_EQ(limit, 1000);
-    EXPECT_EQ(ResequenceSpinField(kReseqStart, &limit), 0);
+    EXPECT_EQ(ResequenceSpinField(RESEQ_START, &limit), 0);
 }
 
 TEST(ResequenceDialog, ConfirmStoresTheFields) {
     ResequenceParams p;
     DialogValues v;
     InitResequenceDialog("BOARD.PCB", &p, &v);
-    v.checks[kReseqCentroid] = 0, v.checks[kReseqInsertion] = 1;
-    v.checks[kReseqRows] = 0, v.checks[kReseqColumns] = 1;
-    v.checks[kReseqUpperLeft] = 0, v.checks[kReseqLowerRight] = 1;
-    v.texts[kReseqStart] = "";
-    v.texts[kReseqStep] = "5";
+    v.checks[RESEQ_CENTROID] = 0, v.checks[RESEQ_INSERTION] = 1;
+    v.checks[RESEQ_ROWS] = 0, v.checks[RESEQ_COLUMNS] = 1;
+    v.checks[RESEQ_UPPER_LEFT] = 0, v.checks[RESEQ_LOWER_RIGHT] = 1;
+    v.texts[RESEQ_START] = "";
+    v.texts[RESEQ_STEP] = "5";
     ConfirmResequenceDialog(v, &p);
     EXPECT_EQ(p.LocateBy, 1);
     EXPECT_EQ(p.Pattern, 1);
@@ -132,8 +133,8 @@ TEST(ResequenceDialog, ConfirmStoresTheFields) {
     EXPECT_EQ(p.StepValue, 5);
     EXPECT_EQ(p.Annotate, 1);
     InitResequenceDialog("BOARD.PCB", &p, &v);
-    EXPECT_STREQ(FieldText(v, kReseqStart), "100");
-    EXPECT_TRUE(IsChecked(v, kReseqLowerRight));
+    EXPECT_STREQ(FieldText(v, RESEQ_START), "100");
+    EXPECT_TRUE(IsChecked(v, RESEQ_LOWER_RIGHT));
 }
 
 }  // namespace

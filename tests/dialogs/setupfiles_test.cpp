@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "core/textchain.h"
 #include "tests/testfiles.h"
+#include "resources/setupdialogs.rh"
 
 namespace {
 
@@ -90,7 +91,7 @@ TEST_F(SetupFiles, TheFileListBecomesNumberedRecordsPrivateOnesLast) {
 }
 
 TEST_F(SetupFiles, RestrictionsReadOnlyAndTheListingDisableWhatTheyGuard) {
-    const int controls[] = {kLibUseDefault, kLibBrowseFolder, kLibPath, kLibFileList, kLibBrowseFiles, kLibConfirm};
+    const int controls[] = {SETUPLIB_DEFAULT_PATH, SETUPLIB_PATH_BROWSE, SETUPLIB_PATH, SETUPLIB_FILES, SETUPLIB_FILES_BROWSE, SETUPLIB_CONFIRM};
     struct Case {
         const char* name;
         const char* flags;
@@ -122,10 +123,10 @@ TEST_F(SetupFiles, RestrictionsReadOnlyAndTheListingDisableWhatTheyGuard) {
     LibraryFilesState s = Opened();
     ToggleLibraryListing(&s);
     EXPECT_STREQ(LibraryBrowseCaption(s), "&Listing");
-    EXPECT_TRUE(LibraryControlShown(s, kLibListing) && !LibraryControlShown(s, kLibFileList));
+    EXPECT_TRUE(LibraryControlShown(s, SETUPLIB_FILES_LIST) && !LibraryControlShown(s, SETUPLIB_FILES));
     ToggleLibraryListing(&s);
     EXPECT_STREQ(LibraryBrowseCaption(s), "&Browse");
-    EXPECT_EQ(LibraryControlEnabled(s, kLibConfirm), 0);
+    EXPECT_EQ(LibraryControlEnabled(s, SETUPLIB_CONFIRM), 0);
     s.files = "NEW.LIB\r\n";
     s.useDefault = false;
     s.path = "C:\\X";
@@ -153,7 +154,7 @@ TEST_F(SetupFiles, AListedLibraryIsAppendedAndTheFileListComesBack) {
     ChooseListedLibrary(&s, "NEW.LIB");
     EXPECT_FALSE(s.listing);
     EXPECT_EQ(s.files, "TTL.LIB\r\nNEW.LIB\r\n");
-    EXPECT_EQ(LibraryControlEnabled(s, kLibConfirm), 1);
+    EXPECT_EQ(LibraryControlEnabled(s, SETUPLIB_CONFIRM), 1);
 }
 
 TEST_F(SetupFiles, TheHelpPathIsStoredLikeTheLibraryPath) {

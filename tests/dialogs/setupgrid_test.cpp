@@ -13,6 +13,7 @@
 #include "nets/autoroutechoice.h"
 #include "platform/posix/sound_fake.h"
 #include "tests/testfiles.h"
+#include "resources/setupdialogs.rh"
 
 namespace {
 
@@ -100,11 +101,11 @@ TEST_F(SetupGrid, GridValuesOfZeroOrBelowAreRefusedAndNothingStored) {
         const char* entry;
         int field, entryIndex;
     } cases[] = {
-        {"current zero", "0", "0.05", kGridCurrentField, -1},
-        {"current empty", "", "0.05", kGridCurrentField, -1},
-        {"current negative", "-0.1", "0.05", kGridCurrentField, -1},
-        {"entry zero", "0.1", "0.000", kGridTableList, 0},
-        {"entry zero ratio", "0.1", "0/16", kGridTableList, 0},
+        {"current zero", "0", "0.05", SNAPS_CURRENT_SNAP, -1},
+        {"current empty", "", "0.05", SNAPS_CURRENT_SNAP, -1},
+        {"current negative", "-0.1", "0.05", SNAPS_CURRENT_SNAP, -1},
+        {"entry zero", "0.1", "0.000", SNAPS_TABLE, 0},
+        {"entry zero ratio", "0.1", "0/16", SNAPS_TABLE, 0},
     };
     for (const Case& c : cases) {
         GridSnapsState s;
@@ -133,12 +134,12 @@ protected:
         return s;
     }
     void Fill(AutoRouteState* s) {
-        s->fields[kRouteTrackField] = "0.012";
-        s->fields[kRouteViaSizeField] = "0.05";
-        s->fields[kRouteViaHoleField] = "0.028";
-        s->fields[kRouteLineToLineField] = "0.01";
-        s->fields[kRouteLineToPadField] = "0";
-        s->fields[kRoutePadToPadField] = "0.01";
+        s->fields[AUTOROUTE_TRACK_LINE_SIZE] = "0.012";
+        s->fields[AUTOROUTE_VIA_PAD_SIZE] = "0.05";
+        s->fields[AUTOROUTE_VIA_HOLE_SIZE] = "0.028";
+        s->fields[AUTOROUTE_LINE_TO_LINE_CLEARANCE] = "0.01";
+        s->fields[AUTOROUTE_LINE_TO_PAD_CLEARANCE] = "0";
+        s->fields[AUTOROUTE_PAD_TO_PAD_CLEARANCE] = "0.01";
     }
     double Sub(uint16_t key, uint8_t code) { return GetCellValue(FindHeaderSubCell(head, key, code)); }
 };
@@ -150,16 +151,16 @@ TEST_F(AutoRouteSetup, APcbWithoutRecordTakesTheFirstEightPassesAndItsCopperLaye
     EXPECT_EQ(s.algorithms.entries[6].text, "\"L\" routes");
     EXPECT_EQ(s.algorithms.selected, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
     EXPECT_EQ(s.layers.selected, (std::vector<int>{1, 2}));
-    EXPECT_EQ(AutoRouteControlEnabled(s, kRouteApply), 0);
+    EXPECT_EQ(AutoRouteControlEnabled(s, AUTOROUTE_APPLY), 0);
 
     Fill(&s);
     s.algorithms.selected = {1, 9};
     s.layers.selected = {2};
     NoteAutoRouteChange(&s);
-    EXPECT_EQ(AutoRouteControlEnabled(s, kRouteApply), 1);
+    EXPECT_EQ(AutoRouteControlEnabled(s, AUTOROUTE_APPLY), 1);
     int badField = -1;
     ASSERT_EQ(StoreAutoRoute(window, &s, &badField), 1);
-    EXPECT_EQ(AutoRouteControlEnabled(s, kRouteApply), 0) << "stored: Apply goes off";
+    EXPECT_EQ(AutoRouteControlEnabled(s, AUTOROUTE_APPLY), 0) << "stored: Apply goes off";
     AutoRouteChoice choice = ReadAutoRouteChoice(head);
     EXPECT_EQ(choice.passes, (1u << 1) | (1u << 9));
     EXPECT_EQ(choice.layers, std::vector<uint16_t>{2});
@@ -176,7 +177,7 @@ TEST_F(AutoRouteSetup, APcbWithoutRecordTakesTheFirstEightPassesAndItsCopperLaye
     AutoRouteState again = Opened();
     EXPECT_EQ(again.algorithms.selected, (std::vector<int>{1, 9}));
     EXPECT_EQ(again.layers.selected, std::vector<int>{2});
-    EXPECT_EQ(again.fields[kRouteTrackField], "0.012\"");
+    EXPECT_EQ(again.fields[AUTOROUTE_TRACK_LINE_SIZE], "0.012\"");
 }
 
 TEST_F(AutoRouteSetup, LengthsTheBoardLacksShowTheRunsDefaultsAndConfirmAsShown) {
@@ -186,10 +187,10 @@ TEST_F(AutoRouteSetup, LengthsTheBoardLacksShowTheRunsDefaultsAndConfirmAsShown)
     lineToLine->subType = ValueSubType(3, 0);
     SetCellDouble(lineToLine, 0.006);
     AutoRouteState s = Opened();
-    EXPECT_EQ(s.fields[kRouteTrackField], "0.009\"") << "no DefaultLine record";
-    EXPECT_EQ(s.fields[kRouteViaSizeField], "0.040\"") << "no size cell";
-    EXPECT_EQ(s.fields[kRouteViaHoleField], "0.028\"") << "a hole of 0";
-    EXPECT_EQ(s.fields[kRouteLineToLineField], "0.006\"") << "held lengths as they are";
+    EXPECT_EQ(s.fields[AUTOROUTE_TRACK_LINE_SIZE], "0.009\"") << "no DefaultLine record";
+    EXPECT_EQ(s.fields[AUTOROUTE_VIA_PAD_SIZE], "0.040\"") << "no size cell";
+    EXPECT_EQ(s.fields[AUTOROUTE_VIA_HOLE_SIZE], "0.028\"") << "a hole of 0";
+    EXPECT_EQ(s.fields[AUTOROUTE_LINE_TO_LINE_CLEARANCE], "0.006\"") << "held lengths as they are";
     int badField = -1;
     ASSERT_EQ(StoreAutoRoute(window, &s, &badField), 1) << "refused field " << badField;
     EXPECT_DOUBLE_EQ(Sub(kHeaderKeyDefaultLine, kLineWidth), 0.009);
@@ -208,13 +209,13 @@ TEST_F(AutoRouteSetup, ASchematicShowsFivePassesAndLeavesNetScanAlone) {
     EXPECT_EQ(s.algorithms.entries.size(), 5u);
     EXPECT_EQ(s.algorithms.entries[4].text, "SCH routes");
     EXPECT_EQ(s.algorithms.selected, (std::vector<int>{0, 1, 2, 3, 4}));
-    for (int field : {kRouteViaHoleField, kRouteLineToLineField, kRouteLineToPadField, kRoutePadToPadField}) {
+    for (int field : {AUTOROUTE_VIA_HOLE_SIZE, AUTOROUTE_LINE_TO_LINE_CLEARANCE, AUTOROUTE_LINE_TO_PAD_CLEARANCE, AUTOROUTE_PAD_TO_PAD_CLEARANCE}) {
         EXPECT_EQ(s.fields[field], "") << field;
         EXPECT_EQ(AutoRouteControlEnabled(s, field), 0) << field;
         EXPECT_EQ(AutoRouteControlEnabled(s, field + 1), 0) << "spin " << field;
     }
-    s.fields[kRouteTrackField] = "0.01";
-    s.fields[kRouteViaSizeField] = "0.04";
+    s.fields[AUTOROUTE_TRACK_LINE_SIZE] = "0.01";
+    s.fields[AUTOROUTE_VIA_PAD_SIZE] = "0.04";
     int badField = 0;
     ASSERT_EQ(StoreAutoRoute(window, &s, &badField), 1);
     EXPECT_DOUBLE_EQ(Sub(kHeaderKeyNetScan, 1), 0.3);
@@ -229,11 +230,11 @@ TEST_F(AutoRouteSetup, LengthsThatCannotBeUsedAndReadOnlyDocumentsStoreNothing) 
         int field;
         const char* text;
     } cases[] = {
-        {"track zero", kRouteTrackField, "0"},
-        {"track empty", kRouteTrackField, ""},
-        {"via size negative", kRouteViaSizeField, "-0.05"},
-        {"hole zero", kRouteViaHoleField, "0/4"},
-        {"clearance below zero", kRoutePadToPadField, "-0.001"},
+        {"track zero", AUTOROUTE_TRACK_LINE_SIZE, "0"},
+        {"track empty", AUTOROUTE_TRACK_LINE_SIZE, ""},
+        {"via size negative", AUTOROUTE_VIA_PAD_SIZE, "-0.05"},
+        {"hole zero", AUTOROUTE_VIA_HOLE_SIZE, "0/4"},
+        {"clearance below zero", AUTOROUTE_PAD_TO_PAD_CLEARANCE, "-0.001"},
     };
     for (const Case& c : cases) {
         AutoRouteState s = Opened();
@@ -249,8 +250,8 @@ TEST_F(AutoRouteSetup, LengthsThatCannotBeUsedAndReadOnlyDocumentsStoreNothing) 
     AutoRouteState s = Opened();
     Fill(&s);
     NoteAutoRouteChange(&s);
-    EXPECT_EQ(AutoRouteControlEnabled(s, kRouteApply), 0);
-    EXPECT_EQ(AutoRouteControlEnabled(s, kRouteConfirm), 0);
+    EXPECT_EQ(AutoRouteControlEnabled(s, AUTOROUTE_APPLY), 0);
+    EXPECT_EQ(AutoRouteControlEnabled(s, AUTOROUTE_CONFIRM), 0);
     int badField = 0;
     EXPECT_EQ(StoreAutoRoute(window, &s, &badField), 0);
     EXPECT_EQ(FindHeaderRecord(head, kHeaderKeyAutoRoute), nullptr);

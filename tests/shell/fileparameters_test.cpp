@@ -15,6 +15,7 @@
 #include "shell/posix/documents_fake.h"
 #include "tests/core/test_items.h"
 #include "tests/testfiles.h"
+#include "resources/setupdialogs.rh"
 
 using namespace testitems;
 
@@ -90,10 +91,10 @@ TEST_F(FileParameters, TheInchPresetIsRecognisedAndItsTextsShown) {
     InchUnits();
     EXPECT_EQ(UnitsPresetOf(window), kUnitsPresetInches);
     DialogValues v = Opened();
-    EXPECT_EQ(v.checks[kUnitsInches], 1);
-    EXPECT_TRUE(v.disabled.count(kBasicUnitField));
-    EXPECT_EQ(FieldText(v, kBasicUnitField), std::string("1.00000\""));
-    EXPECT_EQ(FieldText(v, kUnitsTableField), std::string("25400\xB5m\r\n25.4mm\r\n2.54cm\r\n0.0254m\r\n"));
+    EXPECT_EQ(v.checks[FILEPARAM_INCHES], 1);
+    EXPECT_TRUE(v.disabled.count(FILEPARAM_BASIC_UNIT));
+    EXPECT_EQ(FieldText(v, FILEPARAM_BASIC_UNIT), std::string("1.00000\""));
+    EXPECT_EQ(FieldText(v, FILEPARAM_UNITS_TABLE), std::string("25400\xB5m\r\n25.4mm\r\n2.54cm\r\n0.0254m\r\n"));
     std::vector<std::string> tabs;
     for (const FileParamTab& t : FileParameterTabs(true)) tabs.push_back(t.name);
     EXPECT_EQ(tabs, (std::vector<std::string>{"Draw Modes", "Clearances", "Defaults", "Units", "General"}));
@@ -115,10 +116,10 @@ TEST_F(FileParameters, InchesToMillimetresConvertsTheWholeDocument) {
     DialogValues v = Opened();
     std::string basic, table;
     UnitsPresetTexts(kUnitsPresetMillimeters, &basic, &table);
-    v.texts[kBasicUnitField] = basic;
-    v.texts[kUnitsTableField] = table;
-    v.texts[kViaSizeField] = "0.05";
-    v.texts[kViaHoleField] = "0.03";
+    v.texts[FILEPARAM_BASIC_UNIT] = basic;
+    v.texts[FILEPARAM_UNITS_TABLE] = table;
+    v.texts[FILEPARAM_VIA_PAD_SIZE] = "0.05";
+    v.texts[FILEPARAM_VIA_HOLE_SIZE] = "0.03";
     ParsedUnits units;
     int bad = 0;
     ASSERT_EQ(ParseUnitsFields(basic, table, &units, &bad), 1);
@@ -154,10 +155,10 @@ TEST_F(FileParameters, ATableWithoutTheOldBasicUnitScalesNothing) {
     Cell* line = AddItem(head, MakeItemTagWord(kItemLine, 0, 1), {{4, 1.5}});
     Cell* width = ChainAppendValue(line, 3, ValueSubType(3, 3), WordOf(0.02), WordOfInt(0));   // in cm
     DialogValues v = Opened();
-    v.texts[kBasicUnitField] = "1.000mil";
-    v.texts[kUnitsTableField] = "2.54cm\r\n0.0254m";
-    v.texts[kViaSizeField] = "0.05";
-    v.texts[kViaHoleField] = "0.03";
+    v.texts[FILEPARAM_BASIC_UNIT] = "1.000mil";
+    v.texts[FILEPARAM_UNITS_TABLE] = "2.54cm\r\n0.0254m";
+    v.texts[FILEPARAM_VIA_PAD_SIZE] = "0.05";
+    v.texts[FILEPARAM_VIA_HOLE_SIZE] = "0.03";
     ASSERT_EQ(Confirm(v), 1);
     EXPECT_DOUBLE_EQ(CellDouble(FindSubCell(line, 4)), 1.5);
     EXPECT_DOUBLE_EQ(CellDouble(width), 0.02);
@@ -194,20 +195,20 @@ TEST_F(FileParameters, UnusableUnitsGridValuesAndLengthsAreRefusedAndNothingStor
         std::string text;
         int bad;
     } cases[] = {
-        {"factor zero", kUnitsTableField, "0mm", kUnitsTableField},
-        {"factor below zero", kUnitsTableField, "25.4mm\r\n-2cm", kUnitsTableField},
-        {"divided by zero", kUnitsTableField, "1/0x", kUnitsTableField},
-        {"sixteen entries", kUnitsTableField, many, kUnitsTableField},
-        {"grid zero", kSnapTableField, "0.05\"\r\n0\"", kSnapTableField},
+        {"factor zero", FILEPARAM_UNITS_TABLE, "0mm", FILEPARAM_UNITS_TABLE},
+        {"factor below zero", FILEPARAM_UNITS_TABLE, "25.4mm\r\n-2cm", FILEPARAM_UNITS_TABLE},
+        {"divided by zero", FILEPARAM_UNITS_TABLE, "1/0x", FILEPARAM_UNITS_TABLE},
+        {"sixteen entries", FILEPARAM_UNITS_TABLE, many, FILEPARAM_UNITS_TABLE},
+        {"grid zero", FILEPARAM_SNAP_TABLE, "0.05\"\r\n0\"", FILEPARAM_SNAP_TABLE},
         {"clearance below zero", 4629, "-0.001", 4629},
-        {"via size zero", kViaSizeField, "0", kViaSizeField},
+        {"via size zero", FILEPARAM_VIA_PAD_SIZE, "0", FILEPARAM_VIA_PAD_SIZE},
     };
     std::string before;
     UnitsRecordTexts(head, &before, &before);
     for (const Case& c : cases) {
         DialogValues v = Opened();
-        v.texts[kViaSizeField] = "0.05";
-        v.texts[kViaHoleField] = "0.03";
+        v.texts[FILEPARAM_VIA_PAD_SIZE] = "0.05";
+        v.texts[FILEPARAM_VIA_HOLE_SIZE] = "0.03";
         v.texts[c.field] = c.text;
         int bad = 0;
         EXPECT_EQ(Confirm(v, &bad), 0) << c.name;
@@ -247,8 +248,8 @@ TEST(FileParametersOfASheet, TheSignalDotsHoleOfZeroStands) {
         testfiles::AddLayer(doc.head, 2, c.sheet ? kLayerSchematic : kLayerCopper, c.sheet ? "Signals" : "Bottom");
         DialogValues v;
         ReadFileParameters(doc.window, &v);
-        v.texts[kViaSizeField] = "0.04";
-        v.texts[kViaHoleField] = c.hole;
+        v.texts[FILEPARAM_VIA_PAD_SIZE] = "0.04";
+        v.texts[FILEPARAM_VIA_HOLE_SIZE] = c.hole;
         FileParamsOutcome outcome;
         int bad = 0;
         EXPECT_EQ(ConfirmFileParameters(doc.window, v, &outcome, &bad), c.answer) << c.name;
@@ -257,7 +258,7 @@ TEST(FileParametersOfASheet, TheSignalDotsHoleOfZeroStands) {
             ASSERT_NE(via, nullptr) << c.name;
             EXPECT_NEAR(GetCellValue(FindSubCell(via, kPadHole)), std::atof(c.hole), 1e-12) << c.name;
         } else {
-            EXPECT_EQ(bad, kViaHoleField) << c.name;
+            EXPECT_EQ(bad, FILEPARAM_VIA_HOLE_SIZE) << c.name;
         }
     }
 }
@@ -265,11 +266,11 @@ TEST(FileParametersOfASheet, TheSignalDotsHoleOfZeroStands) {
 TEST_F(FileParameters, TheOtherFieldsReachTheirRecords) {
     InchUnits();
     DialogValues v = Opened();
-    v.texts[kViaSizeField] = "0.06";
-    v.texts[kViaHoleField] = "0.035";
-    v.texts[kSnapTableField] = "0.05\"\r\n1/16\"\r\n";
-    v.texts[kFilterCodeField] = "G6";
-    v.lists[kFileTypeCombo].selection = 2;   // Drawing
+    v.texts[FILEPARAM_VIA_PAD_SIZE] = "0.06";
+    v.texts[FILEPARAM_VIA_HOLE_SIZE] = "0.035";
+    v.texts[FILEPARAM_SNAP_TABLE] = "0.05\"\r\n1/16\"\r\n";
+    v.texts[FILEPARAM_FILTER_CODE] = "G6";
+    v.lists[FILEPARAM_FILE_TYPE].selection = 2;   // Drawing
     window->Zoom = 3.5;
     window->ViewOrigin = {1.25, -2.0};
     int remade = TheDocumentFrameFake().viewsRemade;
@@ -298,9 +299,9 @@ TEST_F(FileParameters, TheOtherFieldsReachTheirRecords) {
 
     // A filter code of one character leaves the FileTypeCode.
     v = Opened();
-    v.texts[kFilterCodeField] = "X";
-    v.texts[kViaSizeField] = "0.06";
-    v.texts[kViaHoleField] = "0.035";
+    v.texts[FILEPARAM_FILTER_CODE] = "X";
+    v.texts[FILEPARAM_VIA_PAD_SIZE] = "0.06";
+    v.texts[FILEPARAM_VIA_HOLE_SIZE] = "0.035";
     ASSERT_EQ(ConfirmFileParameters(window, v, &outcome, &bad), 1);
     EXPECT_EQ(head->value & 0x7FFF, ('G' << 8) | '6');
     EXPECT_FALSE(outcome.kindChanged);

@@ -42,7 +42,7 @@ protected:
         window->Frame = reinterpret_cast<WindowHandle>(0x5150);
         threadtests::RepaintLoop repaints;
         if (repainted) repaints.Start(window);
-        EXPECT_EQ(StartWorkerThread(window, AutorouteThread, (1u << 16) + kAutorouteCommand), 1);
+        EXPECT_EQ(StartWorkerThread(window, AutorouteThread, (1u << 16) + CMD_NET_AUTO_ROUTE), 1);
         EXPECT_TRUE(threadtests::WaitForWorker(window));
         int count = repaints.Stop();
         if (repainted) {

@@ -32,6 +32,7 @@
 #include "shell/win32/frame.h"
 #include "shell/win32/quicklaunch.h"
 #include "tests/win32/window_helpers.h"
+#include "resources/dialogbuttons.rh"
 
 namespace {
 
@@ -203,7 +204,7 @@ TEST(Win32Commands, PlaceLinePadAndArcDeleteUndoAndSave) {
     // An arc further right: its dialog escaped places nothing, confirmed the
     // arc goes down with a click.
     MovePointer(view, 80, 0);
-    DriveDialogWhenUp("Place Arc", [](HWND d) { PressButton(d, kEscapeButtonId); });
+    DriveDialogWhenUp("Place Arc", [](HWND d) { PressButton(d, DLG_ESCAPE); });
     TypedCommand(window, view, 20545);
     EXPECT_TRUE(DrivenDialogActed);
     EXPECT_EQ(GrabNodeCount(window), 0) << "no arc on the cursor after Escape";

@@ -21,6 +21,7 @@
 #include "core/options.h"
 #include "dialogs/setupgrid.h"
 #include "resources/commandcodes.rh"
+#include "resources/setupdialogs.rh"
 #include "shell/openclose.h"
 #include "shell/worker.h"
 #include "tests/shell/loglines.h"
@@ -122,9 +123,9 @@ TEST(Win32SchematicAutorouter, ARunFromTheMenuDrawsItsSearchRoutesAndHoldsTheShe
 
     bool confirmed = false;
     DriveDialogWhenUp("Auto-Router Setup", [&](HWND dialog) {
-        PickListEntry(dialog, kRouteLayerList, "Ratnest");   // the live display
+        PickListEntry(dialog, AUTOROUTE_LAYERS, "Ratnest");   // the live display
         WriteFramePng(dialog, TestOutputFolder() + "schematic-route-dialog.png");
-        PressButton(dialog, kRouteConfirm);
+        PressButton(dialog, AUTOROUTE_CONFIRM);
         confirmed = true;
         // Asked at once, the save reaches the frame while the run holds the
         // sheet: the run's end is told to the frame only after it.

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int kConfirmCommand = CMD_TEXT_CALCULATOR;   // the confirmation box's init parameter (17763)
 constexpr const char* kSearchListKey = "Text Search List";
 constexpr const char* kReplaceListKey = "Text Replace List";
 
@@ -78,7 +77,7 @@ void ReplaceLoop(EditingWindow* window) {
         if (CheckReadOnly(window->ActiveDataFile, kReadOnlyTellUser)) return;
         if (!FindText(window, TextSearchString, TextSearchFlags, 0)) return;
         ConfirmFoundText = GetBlockWord(window);
-        answer = RunDialog(window, "ReplaceConfirm", kConfirmCommand);
+        answer = RunDialog(window, "ReplaceConfirm", CMD_TEXT_CALCULATOR);   // the confirmation box's init parameter
         if (answer == 0) return;
         if (answer == 1) window->Text.CaretColumn++;
         else if (answer == 2) ReplaceFoundText(window, TextReplaceString);

@@ -17,6 +17,7 @@
 #include "core/textscan.h"
 #include "core/textview.h"
 #include "resources/commandcodes.rh"
+#include "resources/generaldialogs.rh"
 #include "text/spellingmenu.h"
 #include "text/textcommands.h"
 #include "text/textcrossprobe.h"
@@ -272,9 +273,9 @@ void ChoosePrinterFont(EditingWindow* w) {
 // the command was one of them.
 int WindowCommand(EditingWindow* w, int command) {
     switch (command) {
-    case CMD_HELP_ABOUT: RunGeneralDialog(w, "HelpAbout", kHelpAboutDialog); return 1;
+    case CMD_HELP_ABOUT: RunGeneralDialog(w, "HelpAbout", HELP_ABOUT_INIT); return 1;
     case CMD_HELP_FEATURES: RunGeneralDialog(w, "HelpFeatures", CMD_HELP_FEATURES); return 1;
-    case CMD_HELP_OVERVIEW: RunGeneralDialog(w, "HelpOverview", kTextOverviewDialog); return 1;
+    case CMD_HELP_OVERVIEW: RunGeneralDialog(w, "HelpOverview", HELP_TEXT_OVERVIEW_INIT); return 1;
     case CMD_SETUP_MOUSE_WHEEL: RunGeneralDialog(w, "MouseWheel", CMD_SETUP_MOUSE_WHEEL); return 1;
     case CMD_SETUP_SHELL_EXECUTE: RunGeneralDialog(w, "ShellExecute", CMD_SETUP_SHELL_EXECUTE); return 1;
     case CMD_SETUP_SCREEN_FONT: ChooseScreenFont(w); return 1;

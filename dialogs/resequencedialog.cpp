@@ -18,13 +18,6 @@ bool EndsLike(const std::string& name, const char* pattern) {
     return true;
 }
 
-void Enable(DialogValues* v, int id, bool on) {
-    if (on) v->disabled.erase(id);
-    else v->disabled.insert(id);
-}
-
-int ReadNumber(const DialogValues& v, int id) { return std::atoi(FieldText(v, id)); }
-
 }  // namespace
 
 ResequenceDocumentKind ResequenceKindOfName(const std::string& name) {
@@ -35,73 +28,56 @@ ResequenceDocumentKind ResequenceKindOfName(const std::string& name) {
     return k;
 }
 
-void InitResequenceDialog(const std::string& documentName, ResequenceParams* p, DialogValues* v) {
-    *v = DialogValues{};
-    v->checks[RESEQ_CENTROID] = p->LocateBy == 0;
-    v->checks[RESEQ_INSERTION] = p->LocateBy != 0;
-    v->checks[RESEQ_ROWS] = p->Pattern == 0;
-    v->checks[RESEQ_COLUMNS] = p->Pattern == 1;
-    v->checks[RESEQ_UPPER_LEFT] = p->StartCorner == 0;
-    v->checks[RESEQ_LOWER_LEFT] = p->StartCorner == 1;
-    v->checks[RESEQ_UPPER_RIGHT] = p->StartCorner == 2;
-    v->checks[RESEQ_LOWER_RIGHT] = p->StartCorner == 3;
+void InitResequenceDialog(const std::string& documentName, ResequenceParams* p, ResequenceFields* f) {
+    *f = ResequenceFields{};
+    f->locateBy = p->LocateBy != 0 ? 1 : 0;
+    f->pattern = p->Pattern;
+    f->startCorner = p->StartCorner;
     if (p->StartValue == 0) p->StartValue = 100;
     if (p->StepValue == 0) p->StepValue = 1;
     if (p->SheetStep == 0) p->SheetStep = 100;
-    v->texts[RESEQ_START] = std::to_string(p->StartValue);
-    v->texts[RESEQ_STEP] = std::to_string(p->StepValue);
-    v->texts[RESEQ_SHEET_STEP] = std::to_string(p->SheetStep);
+    f->start = std::to_string(p->StartValue);
+    f->step = std::to_string(p->StepValue);
+    f->sheetStep = std::to_string(p->SheetStep);
     int annotate = p->Annotate;
     ResequenceDocumentKind kind = ResequenceKindOfName(documentName);
     if (kind.schematic) {
-        v->texts[RESEQ_ANNOTATE] = "Forward annotate to PCB";
+        f->annotateCaption = "Forward annotate to PCB";
     } else if (kind.pcb) {
         annotate = 1;
-        v->texts[RESEQ_ANNOTATE] = "Back annotate to schematic";
+        f->annotateCaption = "Back annotate to schematic";
     } else {
-        v->texts[RESEQ_ANNOTATE] = "Fwd/back annotation";
-        Enable(v, RESEQ_ANNOTATE, false);
+        f->annotateCaption = "Fwd/back annotation";
+        f->annotateEnabled = false;
     }
-    v->checks[RESEQ_MULTI_SHEET] = 0;
-    v->checks[RESEQ_SHEET_START_STEP] = 0;
-    const int sheetControls[] = {RESEQ_SHEET_START_STEP, RESEQ_SHEET_LABEL, RESEQ_SHEET_STEP, RESEQ_SHEET_SPIN};
     if (!kind.firstSheet) {
-        Enable(v, RESEQ_MULTI_SHEET, false);
-        for (int id : sheetControls) Enable(v, id, false);
+        f->multiSheetEnabled = false;
+        f->sheetStartStepEnabled = f->sheetStepEnabled = false;
     } else if (p->SheetMode != 0) {
         annotate = 1;
-        v->checks[RESEQ_MULTI_SHEET] = 1;
-        bool each = p->SheetMode & 2;
-        v->checks[RESEQ_SHEET_START_STEP] = each;
-        for (int id : {RESEQ_SHEET_LABEL, RESEQ_SHEET_STEP, RESEQ_SHEET_SPIN}) Enable(v, id, each);
+        f->multiSheet = true;
+        f->sheetStartStep = f->sheetStepEnabled = p->SheetMode & 2;
     } else {
-        for (int id : sheetControls) Enable(v, id, false);
+        f->sheetStartStepEnabled = f->sheetStepEnabled = false;
     }
-    v->checks[RESEQ_ANNOTATE] = annotate != 0;
+    f->annotate = annotate != 0;
 }
 
-int ResequenceDialogClicked(int control, DialogValues* v) {
-    auto sheetStepControls = [&](bool on) {
-        for (int id : {RESEQ_SHEET_LABEL, RESEQ_SHEET_STEP, RESEQ_SHEET_SPIN}) Enable(v, id, on);
-    };
+int ResequenceDialogClicked(int control, ResequenceFields* f) {
     switch (control) {
     case RESEQ_ANNOTATE:   // held on while the design runs over sheets
-        if (!IsChecked(*v, RESEQ_MULTI_SHEET)) v->checks[RESEQ_ANNOTATE] = !IsChecked(*v, RESEQ_ANNOTATE);
+        if (!f->multiSheet) f->annotate = !f->annotate;
         return 1;
-    case RESEQ_MULTI_SHEET: {
-        bool on = !IsChecked(*v, RESEQ_MULTI_SHEET);
-        v->checks[RESEQ_MULTI_SHEET] = on;
-        if (on) v->checks[RESEQ_ANNOTATE] = 1;
-        Enable(v, RESEQ_SHEET_START_STEP, on);
-        sheetStepControls(on && IsChecked(*v, RESEQ_SHEET_START_STEP));
+    case RESEQ_MULTI_SHEET:
+        f->multiSheet = !f->multiSheet;
+        if (f->multiSheet) f->annotate = true;
+        f->sheetStartStepEnabled = f->multiSheet;
+        f->sheetStepEnabled = f->multiSheet && f->sheetStartStep;
         return 1;
-    }
-    case RESEQ_SHEET_START_STEP: {
-        bool on = !IsChecked(*v, RESEQ_SHEET_START_STEP);
-        v->checks[RESEQ_SHEET_START_STEP] = on;
-        sheetStepControls(on);
+    case RESEQ_SHEET_START_STEP:
+        f->sheetStartStep = !f->sheetStartStep;
+        f->sheetStepEnabled = f->sheetStartStep;
         return 1;
-    }
     default: return 0;
     }
 }
@@ -123,16 +99,13 @@ int ResequenceSpinField(int spin, int* limit) {
     }
 }
 
-void ConfirmResequenceDialog(const DialogValues& v, ResequenceParams* p) {
-    p->LocateBy = IsChecked(v, RESEQ_INSERTION) ? 1 : 0;
-    p->Pattern = IsChecked(v, RESEQ_COLUMNS) ? 1 : 0;
-    p->StartCorner = 0;
-    if (IsChecked(v, RESEQ_LOWER_LEFT)) p->StartCorner = 1;
-    if (IsChecked(v, RESEQ_UPPER_RIGHT)) p->StartCorner = 2;
-    if (IsChecked(v, RESEQ_LOWER_RIGHT)) p->StartCorner = 3;
-    p->StartValue = ReadNumber(v, RESEQ_START);
-    p->StepValue = ReadNumber(v, RESEQ_STEP);
-    p->SheetStep = ReadNumber(v, RESEQ_SHEET_STEP);
-    p->Annotate = IsChecked(v, RESEQ_ANNOTATE) ? 1 : 0;
-    p->SheetMode = !IsChecked(v, RESEQ_MULTI_SHEET) ? 0 : IsChecked(v, RESEQ_SHEET_START_STEP) ? 2 : 1;
+void ConfirmResequenceDialog(const ResequenceFields& f, ResequenceParams* p) {
+    p->LocateBy = f.locateBy == 1 ? 1 : 0;
+    p->Pattern = f.pattern == 1 ? 1 : 0;
+    p->StartCorner = f.startCorner >= 0 && f.startCorner <= 3 ? f.startCorner : 0;
+    p->StartValue = std::atoi(f.start.c_str());
+    p->StepValue = std::atoi(f.step.c_str());
+    p->SheetStep = std::atoi(f.sheetStep.c_str());
+    p->Annotate = f.annotate ? 1 : 0;
+    p->SheetMode = !f.multiSheet ? 0 : f.sheetStartStep ? 2 : 1;
 }

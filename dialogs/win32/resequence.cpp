@@ -1,6 +1,6 @@
 // The "Resequencing" dialog (template "ResequenceComponents"): the rules
-// are dialogs/resequencedialog.h's; this procedure moves the values and
-// steps the number fields by the spin arrows.
+// are dialogs/resequencedialog.h's; this procedure moves its fields to and
+// from the controls and steps the number fields by the spin arrows.
 #include <windows.h>
 
 #include "core/datafile.h"
@@ -18,46 +18,81 @@ namespace {
 // scroll clears it.
 int SpinRepeatCount = 0;
 
-// The controls that are neither fields nor boxes, enabled as the values say.
-void ApplyEnabled(HWND dialog, const DialogValues& v) {
-    for (int id : {RESEQ_SHEET_START_STEP, RESEQ_SHEET_LABEL, RESEQ_SHEET_STEP, RESEQ_SHEET_SPIN, RESEQ_MULTI_SHEET,
-                   RESEQ_ANNOTATE})
-        EnableWindow(GetDlgItem(dialog, id), !v.disabled.count(id));
+// The radio buttons of the start corners, by corner number.
+const int kCornerButtons[4] = {RESEQ_UPPER_LEFT, RESEQ_LOWER_LEFT, RESEQ_UPPER_RIGHT, RESEQ_LOWER_RIGHT};
+
+void Check(HWND dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
+bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+
+// The three check boxes and the controls whose enabled state follows them.
+void WriteBoxes(HWND dialog, const ResequenceFields& f) {
+    Check(dialog, RESEQ_ANNOTATE, f.annotate);
+    Check(dialog, RESEQ_MULTI_SHEET, f.multiSheet);
+    Check(dialog, RESEQ_SHEET_START_STEP, f.sheetStartStep);
+    EnableWindow(GetDlgItem(dialog, RESEQ_ANNOTATE), f.annotateEnabled);
+    EnableWindow(GetDlgItem(dialog, RESEQ_MULTI_SHEET), f.multiSheetEnabled);
+    EnableWindow(GetDlgItem(dialog, RESEQ_SHEET_START_STEP), f.sheetStartStepEnabled);
+    for (int id : {RESEQ_SHEET_LABEL, RESEQ_SHEET_STEP, RESEQ_SHEET_SPIN})
+        EnableWindow(GetDlgItem(dialog, id), f.sheetStepEnabled);
+}
+
+void WriteControls(HWND dialog, const ResequenceFields& f) {
+    Check(dialog, RESEQ_CENTROID, f.locateBy == 0);
+    Check(dialog, RESEQ_INSERTION, f.locateBy == 1);
+    Check(dialog, RESEQ_ROWS, f.pattern == 0);
+    Check(dialog, RESEQ_COLUMNS, f.pattern == 1);
+    for (int k = 0; k < 4; k++) Check(dialog, kCornerButtons[k], f.startCorner == k);
+    SetFieldText(dialog, RESEQ_START, f.start.c_str());
+    SetFieldText(dialog, RESEQ_STEP, f.step.c_str());
+    SetFieldText(dialog, RESEQ_SHEET_STEP, f.sheetStep.c_str());
+    SetFieldText(dialog, RESEQ_ANNOTATE, f.annotateCaption.c_str());
+    WriteBoxes(dialog, f);
+}
+
+void ReadControls(HWND dialog, ResequenceFields* f) {
+    f->locateBy = Checked(dialog, RESEQ_INSERTION) ? 1 : 0;
+    f->pattern = Checked(dialog, RESEQ_COLUMNS) ? 1 : 0;
+    f->startCorner = 0;
+    for (int k = 1; k < 4; k++)
+        if (Checked(dialog, kCornerButtons[k])) f->startCorner = k;
+    f->start = GetWholeFieldText(dialog, RESEQ_START);
+    f->step = GetWholeFieldText(dialog, RESEQ_STEP);
+    f->sheetStep = GetWholeFieldText(dialog, RESEQ_SHEET_STEP);
+    f->annotate = Checked(dialog, RESEQ_ANNOTATE);
+    f->multiSheet = Checked(dialog, RESEQ_MULTI_SHEET);
+    f->sheetStartStep = Checked(dialog, RESEQ_SHEET_START_STEP);
 }
 
 }  // namespace
 
 INT_PTR CALLBACK ResequenceComponentsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* v = reinterpret_cast<DialogValues*>(GetWindowLongPtrA(dialog, DWLP_USER));
+    auto* f = reinterpret_cast<ResequenceFields*>(GetWindowLongPtrA(dialog, DWLP_USER));
     switch (message) {
     case WM_INITDIALOG: {
         SetDialogIcon(dialog);
-        v = new DialogValues;
-        SetWindowLongPtrA(dialog, DWLP_USER, LONG_PTR(v));
+        f = new ResequenceFields;
+        SetWindowLongPtrA(dialog, DWLP_USER, LONG_PTR(f));
         EditingWindow* window = DialogEditingWindow(dialog);
         char name[1024] = "";
         if (window && window->ActiveDataFile)
             if (Cell* record = FindHeaderRecord(window->ActiveDataFile, kHeaderKeyFileName))
                 CopyRecordText(name, sizeof name, record);
-        InitResequenceDialog(name, &TheResequenceParams, v);
-        ApplyDialogValues(dialog, *v);
-        ApplyEnabled(dialog, *v);
+        InitResequenceDialog(name, &TheResequenceParams, f);
+        WriteControls(dialog, *f);
         FocusControl(dialog, DLG_ESCAPE);
         return TRUE;   // the first control that takes the focus gets it
     }
     case WM_COMMAND: {
-        if (!v) break;
+        if (!f) break;
         int id = LOWORD(wParam);
         if (id == RESEQ_CONFIRM) {
-            ReadDialogValues(dialog, *v);
-            ConfirmResequenceDialog(*v, &TheResequenceParams);
+            ReadControls(dialog, f);
+            ConfirmResequenceDialog(*f, &TheResequenceParams);
             EndDialog(dialog, 1);
         } else if (IsEscapeCommand(id)) {
             EndDialog(dialog, 0);
-        } else if (HIWORD(wParam) == BN_CLICKED && ResequenceDialogClicked(id, v)) {
-            for (int box : {RESEQ_ANNOTATE, RESEQ_MULTI_SHEET, RESEQ_SHEET_START_STEP})
-                CheckDlgButton(dialog, box, IsChecked(*v, box) ? BST_CHECKED : BST_UNCHECKED);
-            ApplyEnabled(dialog, *v);
+        } else if (HIWORD(wParam) == BN_CLICKED && ResequenceDialogClicked(id, f)) {
+            WriteBoxes(dialog, *f);
         }
         return TRUE;
     }
@@ -69,7 +104,7 @@ INT_PTR CALLBACK ResequenceComponentsProc(HWND dialog, UINT message, WPARAM wPar
         return TRUE;
     }
     case WM_DESTROY:
-        delete v;
+        delete f;
         SetWindowLongPtrA(dialog, DWLP_USER, 0);
         return FALSE;
     default: break;

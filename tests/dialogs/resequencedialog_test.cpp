@@ -8,8 +8,6 @@
 
 namespace {
 
-bool Disabled(const DialogValues& v, int id) { return v.disabled.count(id) != 0; }
-
 TEST(ResequenceDialog, KindOfTheDocumentByItsName) {
     struct {
         const char* name;
@@ -29,74 +27,74 @@ TEST(ResequenceDialog, KindOfTheDocumentByItsName) {
 
 TEST(ResequenceDialog, FirstOpeningOnASchematic) {
     ResequenceParams p;
-    DialogValues v;
-    InitResequenceDialog("MAIN.SCH", &p, &v);
-    EXPECT_TRUE(IsChecked(v, RESEQ_CENTROID));
-    EXPECT_TRUE(IsChecked(v, RESEQ_ROWS));
-    EXPECT_TRUE(IsChecked(v, RESEQ_UPPER_LEFT));
-    EXPECT_FALSE(IsChecked(v, RESEQ_LOWER_LEFT));
-    EXPECT_STREQ(FieldText(v, RESEQ_START), "100");
-    EXPECT_STREQ(FieldText(v, RESEQ_STEP), "1");
-    EXPECT_STREQ(FieldText(v, RESEQ_SHEET_STEP), "100");
+    ResequenceFields f;
+    InitResequenceDialog("MAIN.SCH", &p, &f);
+    EXPECT_EQ(f.locateBy, 0);   // the centroid
+    EXPECT_EQ(f.pattern, 0);    // rows
+    EXPECT_EQ(f.startCorner, 0);   // upper left
+    EXPECT_EQ(f.start, "100");
+    EXPECT_EQ(f.step, "1");
+    EXPECT_EQ(f.sheetStep, "100");
     EXPECT_EQ(p.StartValue, 100);   // the replacements stay in the settings
     EXPECT_EQ(p.StepValue, 1);
-    EXPECT_STREQ(FieldText(v, RESEQ_ANNOTATE), "Forward annotate to PCB");
-    EXPECT_FALSE(IsChecked(v, RESEQ_ANNOTATE));
-    for (int id : {RESEQ_MULTI_SHEET, RESEQ_SHEET_START_STEP, RESEQ_SHEET_LABEL, RESEQ_SHEET_STEP, RESEQ_SHEET_SPIN})
-        EXPECT_TRUE(Disabled(v, id)) << id;
-    EXPECT_FALSE(Disabled(v, RESEQ_ANNOTATE));
+    EXPECT_EQ(f.annotateCaption, "Forward annotate to PCB");
+    EXPECT_FALSE(f.annotate);
+    EXPECT_FALSE(f.multiSheetEnabled);
+    EXPECT_FALSE(f.sheetStartStepEnabled);
+    EXPECT_FALSE(f.sheetStepEnabled);
+    EXPECT_TRUE(f.annotateEnabled);
 }
 
 TEST(ResequenceDialog, AnnotationByDocumentKind) {
     ResequenceParams p;
-    DialogValues v;
-    InitResequenceDialog("BOARD.PCB", &p, &v);
-    EXPECT_STREQ(FieldText(v, RESEQ_ANNOTATE), "Back annotate to schematic");
-    EXPECT_TRUE(IsChecked(v, RESEQ_ANNOTATE));
+    ResequenceFields f;
+    InitResequenceDialog("BOARD.PCB", &p, &f);
+    EXPECT_EQ(f.annotateCaption, "Back annotate to schematic");
+    EXPECT_TRUE(f.annotate);
     EXPECT_EQ(p.Annotate, 0) << "shown checked, not stored until Confirm";
 
     p.Annotate = 1;
-    InitResequenceDialog("ART.DWG", &p, &v);
-    EXPECT_TRUE(Disabled(v, RESEQ_ANNOTATE));
-    EXPECT_TRUE(IsChecked(v, RESEQ_ANNOTATE)) << "the saved setting shows";
-    ConfirmResequenceDialog(v, &p);
+    InitResequenceDialog("ART.DWG", &p, &f);
+    EXPECT_FALSE(f.annotateEnabled);
+    EXPECT_TRUE(f.annotate) << "the saved setting shows";
+    ConfirmResequenceDialog(f, &p);
     EXPECT_EQ(p.Annotate, 1);
 
     p = ResequenceParams{};
     p.SheetMode = 2;
-    InitResequenceDialog("PAGE.SH1", &p, &v);
-    EXPECT_TRUE(IsChecked(v, RESEQ_ANNOTATE));
-    EXPECT_TRUE(IsChecked(v, RESEQ_MULTI_SHEET));
-    EXPECT_TRUE(IsChecked(v, RESEQ_SHEET_START_STEP));
-    EXPECT_FALSE(Disabled(v, RESEQ_SHEET_STEP));
+    InitResequenceDialog("PAGE.SH1", &p, &f);
+    EXPECT_TRUE(f.annotate);
+    EXPECT_TRUE(f.multiSheet);
+    EXPECT_TRUE(f.sheetStartStep);
+    EXPECT_TRUE(f.sheetStepEnabled);
 
-    InitResequenceDialog("PAGE.SH2", &p, &v);
-    EXPECT_TRUE(Disabled(v, RESEQ_MULTI_SHEET));
-    ConfirmResequenceDialog(v, &p);
+    InitResequenceDialog("PAGE.SH2", &p, &f);
+    EXPECT_FALSE(f.multiSheetEnabled);
+    ConfirmResequenceDialog(f, &p);
     EXPECT_EQ(p.SheetMode, 0);
 }
 
 TEST(ResequenceDialog, CheckBoxRules) {
     ResequenceParams p;
     p.SheetMode = 1;
-    DialogValues v;
-    InitResequenceDialog("PAGE.S01", &p, &v);
-    EXPECT_TRUE(IsChecked(v, RESEQ_MULTI_SHEET));
-    EXPECT_TRUE(Disabled(v, RESEQ_SHEET_STEP));
-    EXPECT_EQ(ResequenceDialogClicked(RESEQ_ANNOTATE, &v), 1);
-    EXPECT_TRUE(IsChecked(v, RESEQ_ANNOTATE)) << "held on by the multi-sheet box";
-    ResequenceDialogClicked(RESEQ_SHEET_START_STEP, &v);
-    EXPECT_FALSE(Disabled(v, RESEQ_SHEET_STEP));
-    ResequenceDialogClicked(RESEQ_MULTI_SHEET, &v);   // off: the sheet controls go
-    EXPECT_TRUE(Disabled(v, RESEQ_SHEET_START_STEP));
-    EXPECT_TRUE(Disabled(v, RESEQ_SHEET_STEP));
-    ResequenceDialogClicked(RESEQ_ANNOTATE, &v);
-    EXPECT_FALSE(IsChecked(v, RESEQ_ANNOTATE));
-    ResequenceDialogClicked(RESEQ_MULTI_SHEET, &v);   // on again: annotation with it
-    EXPECT_TRUE(IsChecked(v, RESEQ_ANNOTATE));
-    EXPECT_FALSE(Disabled(v, RESEQ_SHEET_STEP)) << "the start-step box was left checked";
-    EXPECT_EQ(ResequenceDialogClicked(RESEQ_START, &v), 0);
-    ConfirmResequenceDialog(v, &p);
+    ResequenceFields f;
+    InitResequenceDialog("PAGE.S01", &p, &f);
+    EXPECT_TRUE(f.multiSheet);
+    EXPECT_FALSE(f.sheetStepEnabled);
+    EXPECT_EQ(ResequenceDialogClicked(RESEQ_ANNOTATE, &f), 1);
+    EXPECT_TRUE(f.annotate) << "held on by the multi-sheet box";
+    ResequenceDialogClicked(RESEQ_SHEET_START_STEP, &f);
+    EXPECT_TRUE(f.sheetStepEnabled);
+    ResequenceDialogClicked(RESEQ_MULTI_SHEET, &f);   // off: the sheet controls go
+    EXPECT_FALSE(f.sheetStartStepEnabled);
+    EXPECT_FALSE(f.sheetStepEnabled);
+    ResequenceDialogClicked(RESEQ_ANNOTATE, &f);
+    EXPECT_FALSE(f.annotate);
+    ResequenceDialogClicked(RESEQ_MULTI_SHEET, &f);   // on again: annotation with it
+    EXPECT_TRUE(f.annotate);
+    EXPECT_TRUE(f.sheetStepEnabled) << "the start-step box was left checked";
+    EXPECT_EQ(ResequenceDialogClicked(RESEQ_START, &f), 0);
+    ConfirmResequenceDialog(f, &p);
     EXPECT_EQ(p.SheetMode, 2);
 }
 
@@ -118,23 +116,30 @@ TEST(ResequenceDialog, SpinStepsGrowWhileHeld) {
 
 TEST(ResequenceDialog, ConfirmStoresTheFields) {
     ResequenceParams p;
-    DialogValues v;
-    InitResequenceDialog("BOARD.PCB", &p, &v);
-    v.checks[RESEQ_CENTROID] = 0, v.checks[RESEQ_INSERTION] = 1;
-    v.checks[RESEQ_ROWS] = 0, v.checks[RESEQ_COLUMNS] = 1;
-    v.checks[RESEQ_UPPER_LEFT] = 0, v.checks[RESEQ_LOWER_RIGHT] = 1;
-    v.texts[RESEQ_START] = "";
-    v.texts[RESEQ_STEP] = "5";
-    ConfirmResequenceDialog(v, &p);
+    ResequenceFields f;
+    InitResequenceDialog("BOARD.PCB", &p, &f);
+    f.locateBy = 1;      // the insertion point
+    f.pattern = 1;       // columns
+    f.startCorner = 3;   // lower right
+    f.start = "";
+    f.step = "5";
+    ConfirmResequenceDialog(f, &p);
     EXPECT_EQ(p.LocateBy, 1);
     EXPECT_EQ(p.Pattern, 1);
     EXPECT_EQ(p.StartCorner, 3);
     EXPECT_EQ(p.StartValue, 0) << "an empty field as typed";
     EXPECT_EQ(p.StepValue, 5);
     EXPECT_EQ(p.Annotate, 1);
-    InitResequenceDialog("BOARD.PCB", &p, &v);
-    EXPECT_STREQ(FieldText(v, RESEQ_START), "100");
-    EXPECT_TRUE(IsChecked(v, RESEQ_LOWER_RIGHT));
+    InitResequenceDialog("BOARD.PCB", &p, &f);
+    EXPECT_EQ(f.start, "100");
+    EXPECT_EQ(f.startCorner, 3);
+
+    p.Pattern = 5, p.StartCorner = -1;   // saved numbers outside their groups
+    InitResequenceDialog("BOARD.PCB", &p, &f);
+    EXPECT_EQ(f.pattern, 5) << "neither button checked";
+    ConfirmResequenceDialog(f, &p);
+    EXPECT_EQ(p.Pattern, 0);
+    EXPECT_EQ(p.StartCorner, 0);
 }
 
 }  // namespace

@@ -138,6 +138,9 @@ enum FilterMode : int32_t {
     kFilterSaturation,
 };
 
+// What the dialog procedure keeps of its own (win32/zodarivdialog.cpp).
+struct ZodArivSkin;
+
 // One record per open dialog: the caller makes it and hands it to the
 // dialog, which owns it from then on.
 struct ZodArivState {
@@ -145,6 +148,7 @@ struct ZodArivState {
     WindowHandle owner;        // its frame
     WindowHandle view;         // its graphic view
     WindowHandle dialog;
+    ZodArivSkin* skin;         // made and freed by the dialog procedure; null without a dialog
     Cell* item;                // the PixelArray worked on; may be null
     // The Filters tab's cache of the diffusion filter last computed.
     FilterMode filterMode;

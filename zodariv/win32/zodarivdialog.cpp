@@ -9,7 +9,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 
 #include "commands/protocol.h"
@@ -35,6 +34,15 @@
 #include "resources/dialogbuttons.rh"
 #include "resources/pixeldialogs.rh"
 
+// What the dialog's tab controls show, so that only changed values are
+// written back; while writing, the edits' change notices are the dialog's
+// own and are not handled again.
+struct ZodArivSkin {
+    ZodArivControls shown;
+    bool writing = false;
+    bool shownOnce = false;   // every control was written once
+};
+
 namespace {
 
 std::string ItemName(Cell* item) {
@@ -55,19 +63,6 @@ void ShowLock(HWND dialog, ZodArivState* s, bool locked) {
 
 void Repaint(ZodArivState* s) {
     if (s->window) InvalidateView(s->window);
-}
-
-// What each open dialog's tab controls show, so that only changed values
-// are written back; while writing, the edits' change notices are the
-// dialog's own and are not handled again.
-struct TabSkin {
-    ZodArivControls shown;
-    bool writing = false;
-    bool shownOnce = false;   // every control was written once
-};
-std::map<HWND, TabSkin>& Skins() {
-    static std::map<HWND, TabSkin> skins;
-    return skins;
 }
 
 bool IsTrackbar(HWND control) {
@@ -303,7 +298,7 @@ void ReadTabControls(HWND dialog, ZodArivState* s) {
     ReadColorsTab(dialog, c.colors);
     ReadEditorTab(dialog, c.editor);
     ReadMaskTab(dialog, c.mask);
-    ZodArivControls& shown = Skins()[dialog].shown;
+    ZodArivControls& shown = s->skin->shown;
     shown.name = c.name;
     HistogramTabFields histogram = c.histogram;
     histogram.applyEnabled = shown.histogram.applyEnabled;
@@ -328,7 +323,7 @@ void ReadTabControls(HWND dialog, ZodArivState* s) {
 // Writes what the handlers changed into the controls.
 void ShowTabControls(HWND dialog, ZodArivState* s) {
     ZodArivControls& c = s->controls;
-    TabSkin& skin = Skins()[dialog];
+    ZodArivSkin& skin = *s->skin;
     const bool first = !skin.shownOnce;
     skin.writing = true;
     for (int k = 0; k < 4; k++) {
@@ -453,6 +448,7 @@ void SendTabChange(HWND dialog, ZodArivState* s) {
 // Takes the record the opener made; its item is the creation item until
 // the window's choice replaces it.
 void Start(HWND dialog, ZodArivState* s) {
+    s->skin = new ZodArivSkin{};
     SetDialogIcon(dialog);
     HWND owner = GetParent(dialog);
     s->owner = reinterpret_cast<WindowHandle>(owner);
@@ -504,7 +500,7 @@ void Release(HWND dialog, ZodArivState* s) {
     }
     RegisterHoverHelp(dialog, 0);
     SetWindowLongPtrA(dialog, DWLP_USER, 0);
-    Skins().erase(dialog);
+    delete s->skin;
     delete s;
 }
 
@@ -677,7 +673,7 @@ INT_PTR OnCommand(HWND dialog, ZodArivState* s, int id, int notice, HWND control
         return TRUE;
     }
     if (id >= ZODARIV_GROUP_FIRST(ZODARIV_GROUP_HISTOGRAMS) && id < ZODARIV_GROUP_FIRST(ZODARIV_GROUP_COUNT)) {
-        if (Skins()[dialog].writing) return TRUE;
+        if (s->skin->writing) return TRUE;
         ReadTabControls(dialog, s);
         if (notice == EN_CHANGE && SendDlgItemMessageA(dialog, id, EM_GETMODIFY, 0, 0)) s->controls.typed.insert(id);
         const int done = ZodArivTabCommand(s, id, notice == EN_CHANGE ? kNoticeChanged : kNoticeClicked);

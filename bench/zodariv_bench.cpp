@@ -131,7 +131,7 @@ BENCHMARK(BM_ShiftDragFloatColour24Megapixels)->Iterations(6)->Unit(benchmark::k
 void BM_ColorsSliderStep24Megapixels(benchmark::State& state) {
     DialogOnPicture d(NoisyColour(6000, 4000, 4, state.range(0) ? -32 : 8));
     d.s.controls.tab = kTabColors;
-    d.s.controls.values.checks[6601] = true;
+    d.s.controls.colors.rgbActive = true;
     ZodArivTabCommand(&d.s, 6601, kNoticeClicked);
     ZodArivTabScroll(&d.s, 6613, kScrollOther, 1);   // the first step keeps the undo copy
     int position = 0;

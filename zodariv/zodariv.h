@@ -12,7 +12,6 @@
 #include "core/cell.h"
 #include "core/editwindow.h"
 #include "core/pixelbuffer.h"
-#include "dialogs/dialogvalues.h"
 #include "resources/pixeldialogs.rh"
 
 // The state of an editing tab's undo pair, which its Un-Do button shows as
@@ -44,19 +43,90 @@ struct ColorsTabFields {
     std::string hsl[3];   // percent: hue, saturation, lightness
 };
 
-// What the tabs' controls hold, by control id (the Cloning and Colors tabs
-// by name); the dialog procedure copies it into the controls after each handler and reads
-// typed values back.
+// A level channel's low and high edits: its display levels as whole numbers.
+struct LevelEdits {
+    std::string low, high;
+};
+
+// The Histogram tab's edits and Apply: the colour group's levels and
+// curves, and the grey group's levels, curve and cursor read-out. The level
+// and curve trackbars keep theirs in ZodArivControls.trackbars.
+struct HistogramTabFields {
+    LevelEdits levels[4];         // red, green, blue (the colour group), grey (the grey group)
+    std::string curves[3];        // gammas of the red, green and blue curves
+    std::string luminanceCurve;   // ZODARIV_LUM_CURVE: their mean
+    std::string greyCurve;        // ZODARIV_GREY_CURVE
+    std::string readout[3];       // the cursor pixel's column, row and value (ZODARIV_READOUT_X, _Y, _Z)
+    bool flatten = false;         // ZODARIV_FLATTEN: Apply also flattens the display curve
+    bool applyEnabled = false;    // ZODARIV_HISTOGRAM_APPLY
+};
+
+// The Filters tab: the luminance levels and region boxes the diffusion
+// filters work between, the filter and its radius and effect, and the
+// arithmetic row. The radius and effect trackbars keep theirs in
+// ZodArivControls.trackbars.
+struct FiltersTabFields {
+    LevelEdits levels;                                 // ZODARIV_FILTER_LOW, ZODARIV_FILTER_HIGH
+    bool dim = false, medium = false, bright = false;  // the region boxes
+    std::string radius, effect;                        // pixels, percent
+    bool luminance = false, chrominance = false, saturation = false;   // the filter boxes
+    bool radiusEnabled = false;    // the radius row (caption, trackbar, edit); saturation has none
+    bool computeEnabled = false;   // ZODARIV_FILTER_COMPUTE
+    bool add = false, multiply = false, clipBelow = false, clipAbove = false;   // the arithmetic boxes
+    std::string operand;           // ZODARIV_ARITHMETIC_OPERAND
+    bool operandEnabled = false;
+    bool arithmeticComputeEnabled = false;   // ZODARIV_ARITHMETIC_COMPUTE
+};
+
+// The cursor pixel as the Editor and Mask tabs show it.
+struct CursorPixelFields {
+    std::string column, row;         // columns from the left, rows from the top; empty off the image
+    std::string red, green, blue;    // the samples' texts
+    std::string value;               // the swatch's text: its colour and value text
+};
+
+// The Editor tab: the cursor pixel, the captured colours, the tools (one
+// at a time) and their tolerance, brush radius and feather.
+struct EditorTabFields {
+    CursorPixelFields pixel;                          // ZODARIV_EDITOR_COLUMN to ZODARIV_EDITOR_SWATCH
+    std::string leftColour, rightColour;              // ZODARIV_LEFT_SWATCH, ZODARIV_RIGHT_SWATCH
+    bool captureLeft = false, captureRight = false;   // the next left or right press captures the pixel
+    bool setPixels = false, quadFlood = false, octoFlood = false, matching = false;
+    bool roundBrush = false, squareBrush = false;
+    std::string tolerance, radius, feather;           // percent, pixels, percent
+};
+
+// The Mask tab: the cursor pixel, the tools, their radius and tolerance,
+// the feathering, and the outline's Hide and Show button.
+struct MaskTabFields {
+    CursorPixelFields pixel;                          // ZODARIV_MASK_COLUMN to ZODARIV_MASK_SWATCH
+    bool ellipse = false, rectangle = false, polygon = false;
+    bool shapesEnabled = false;                       // the ellipse, rectangle and polygon boxes
+    bool roundBrush = false, squareBrush = false;
+    bool quadScan = false, octoScan = false, matching = false;
+    std::string radius, tolerance;                    // pixels, percent
+    bool featherMasked = false, featherUnmasked = false;
+    std::string featherRadius;                        // pixels
+    bool outlineHidden = false;                       // the Hide button reads "Show"
+};
+
+// What the tabs' controls hold, a record per tab; the dialog procedure
+// copies it into the controls after each handler and reads typed values
+// back.
 struct ZodArivControls {
-    DialogValues values;                      // texts, check states, disabled controls
+    std::string name;                         // ZODARIV_NAME: the General tab's name, which Normalize reads
+    HistogramTabFields histogram;             // the Histogram tab
+    FiltersTabFields filters;                 // the Filters tab
     CloningTabFields cloning;                 // the Cloning tab
     ColorsTabFields colors;                   // the Colors tab
+    EditorTabFields editor;                   // the Editor tab
+    MaskTabFields mask;                       // the Mask tab
     std::map<int, TrackbarValue> trackbars;   // trackbars and scroll bars
     std::set<int> typed;                      // edits whose text the user typed (their modified flag)
     std::set<int> invalidated;                // owner-drawn statics to redraw
     int tab = 0;                              // the selected tab
     UndoPairState undoPairs[4] = {};          // by index into kUndoPairs
-    bool maskOutlineHidden = false;           // the Mask tab's Hide button reads "Show"
+    bool undoPairsEnabled[4] = {};            // both buttons of each pair
     bool refreshWindow = false;               // the skin must refresh the General tab and the Histogram caption
 };
 
@@ -68,6 +138,9 @@ enum FilterMode : int32_t {
     kFilterSaturation,
 };
 
+// What the dialog procedure keeps of its own (win32/zodarivdialog.cpp).
+struct ZodArivSkin;
+
 // One record per open dialog: the caller makes it and hands it to the
 // dialog, which owns it from then on.
 struct ZodArivState {
@@ -75,6 +148,7 @@ struct ZodArivState {
     WindowHandle owner;        // its frame
     WindowHandle view;         // its graphic view
     WindowHandle dialog;
+    ZodArivSkin* skin;         // made and freed by the dialog procedure; null without a dialog
     Cell* item;                // the PixelArray worked on; may be null
     // The Filters tab's cache of the diffusion filter last computed.
     FilterMode filterMode;

@@ -34,26 +34,16 @@ namespace {
 
 // ---- Control values
 
-const char* TextOf(const ZodArivControls& c, int id) { return FieldText(c.values, id); }
 int32_t IntOfText(const std::string& text) { return int32_t(ReadClampedInt(text.c_str(), INT32_MIN, INT32_MAX)); }
-int32_t IntOf(const ZodArivControls& c, int id) { return IntOfText(TextOf(c, id)); }
-double RealOf(const ZodArivControls& c, int id) { return ReadRealText(TextOf(c, id)); }
 double RealOfText(const std::string& text) { return ReadRealText(text.c_str()); }
-void SetText(ZodArivControls& c, int id, const std::string& text) { c.values.texts[id] = text; }
-void SetInt(ZodArivControls& c, int id, int64_t v) { SetText(c, id, std::to_string(v)); }
-void SetReal(ZodArivControls& c, int id, double v, int decimals) {
+std::string RealText(double v, int decimals) {
     char text[64];
     OutCursor out = OutCursorOf(text, sizeof text);
     AppendRealTrimmed(out, v, decimals);
-    SetText(c, id, text);
+    return text;
 }
-bool Checked(const ZodArivControls& c, int id) { return IsChecked(c.values, id) != 0; }
-void Check(ZodArivControls& c, int id, bool on) { c.values.checks[id] = on ? 1 : 0; }
-void Enable(ZodArivControls& c, int id, bool on) {
-    if (on) c.values.disabled.erase(id);
-    else c.values.disabled.insert(id);
-}
-bool Enabled(const ZodArivControls& c, int id) { return !c.values.disabled.count(id); }
+// 1 when the field's text begins with a character above the blank.
+bool IsFilled(const std::string& text) { return (unsigned char)text[0] > ' '; }
 // Whether the user typed into the edit; asking clears the mark, as a
 // handler that acts on the typing clears the edit's modified flag.
 bool TakeTyped(ZodArivControls& c, int id) { return c.typed.erase(id) != 0; }
@@ -77,7 +67,8 @@ bool CrossHairOn(const ZodArivState* s) { return s->window && s->window->CrossHa
 // ---- Ids
 
 // The Histogram tab's level controls by channel: high trackbar h, its
-// histogram h + 1, low trackbar h + 2, low edit h + 3, high edit h + 6.
+// histogram h + 1, low trackbar h + 2, low edit h + 3, high edit h + 6. The
+// edits' texts are the channel's LevelEdits (LevelEditsOf).
 struct LevelChannel {
     int high;     // high trackbar
     int levels;   // index into DisplayLevels
@@ -93,16 +84,21 @@ constexpr int kLevelTrackbars[] = {ZODARIV_RED_HIGH_BAR,  ZODARIV_RED_LOW_BAR,  
                                    ZODARIV_FILTER_LOW_BAR};
 constexpr int kHistogramControls[] = {ZODARIV_RED_HISTOGRAM, ZODARIV_GREEN_HISTOGRAM, ZODARIV_BLUE_HISTOGRAM,
                                       ZODARIV_GREY_HISTOGRAM, ZODARIV_FILTER_HISTOGRAM};
-// Colour curve edit, its trackbar, its levels.
+// Colour curve edit, its trackbar, its levels; its text is
+// HistogramTabFields.curves[curve].
 struct CurveChannel {
-    int edit, bar, levels;
+    int edit, bar, levels, curve;
 };
-constexpr CurveChannel kCurveChannels[] = {{ZODARIV_RED_CURVE, ZODARIV_RED_CURVE_BAR, kLevelsRed},
-                                           {ZODARIV_GREEN_CURVE, ZODARIV_GREEN_CURVE_BAR, kLevelsGreen},
-                                           {ZODARIV_BLUE_CURVE, ZODARIV_BLUE_CURVE_BAR, kLevelsBlue}};
+constexpr CurveChannel kCurveChannels[] = {{ZODARIV_RED_CURVE, ZODARIV_RED_CURVE_BAR, kLevelsRed, 0},
+                                           {ZODARIV_GREEN_CURVE, ZODARIV_GREEN_CURVE_BAR, kLevelsGreen, 1},
+                                           {ZODARIV_BLUE_CURVE, ZODARIV_BLUE_CURVE_BAR, kLevelsBlue, 2}};
 
-constexpr int kEditorTools[6] = {ZODARIV_EDITOR_SET_PIXELS, ZODARIV_EDITOR_QUAD_FLOOD,  ZODARIV_EDITOR_OCTO_FLOOD,
-                                 ZODARIV_EDITOR_MATCHING,   ZODARIV_EDITOR_ROUND_BRUSH, ZODARIV_EDITOR_SQUARE_BRUSH};
+// The level edits of a channel of kLevelChannels: the Histogram tab's four,
+// then the Filters tab's.
+LevelEdits& LevelEditsOf(ZodArivControls& c, const LevelChannel& ch) {
+    const size_t k = size_t(&ch - kLevelChannels);
+    return k < 4 ? c.histogram.levels[k] : c.filters.levels;
+}
 
 const LevelChannel* ChannelOfBar(int id, bool* isHigh) {
     for (const LevelChannel& ch : kLevelChannels) {
@@ -119,7 +115,6 @@ const LevelChannel* ChannelOfBar(int id, bool* isHigh) {
 // then a missing alternate image is made from the current one.
 void ArmPairWithCopy(ZodArivState* s, Cell* item, int pair) {
     ZodArivControls& c = s->controls;
-    const UndoPairIds& p = kUndoPairs[pair];
     if (c.undoPairs[pair] != kUndoPairArmed) {
         c.undoPairs[pair] = kUndoPairArmed;
         AlternateImageSlot(item, kSlotDelete);
@@ -127,8 +122,7 @@ void ArmPairWithCopy(ZodArivState* s, Cell* item, int pair) {
     if (!AlternateImageSlot(item, kSlotOwn)) {
         AlternateImageSlot(item, kSlotNew);
     }
-    Enable(c, p.undo, true);
-    Enable(c, p.apply, true);
+    c.undoPairsEnabled[pair] = true;
 }
 
 // ---- Level window and level refresh
@@ -151,20 +145,22 @@ void InvalidateHistograms(ZodArivControls& c) {
 
 void ShowCurves(ZodArivControls& c, const PixelBuffer* image) {
     for (const CurveChannel& ch : kCurveChannels) {
-        SetReal(c, ch.edit, image->levels[ch.levels].gamma, 4);
+        c.histogram.curves[ch.curve] = RealText(image->levels[ch.levels].gamma, 4);
         c.typed.erase(ch.edit);
         Bar(c, ch.bar).position = Whole(-10.0 * image->levels[ch.levels].gamma);
     }
     const float lum = image->levels[kLevelsLuminance].gamma;
-    for (int id : {ZODARIV_LUM_CURVE, ZODARIV_GREY_CURVE}) SetReal(c, id, lum, 4), c.typed.erase(id);
+    c.histogram.luminanceCurve = c.histogram.greyCurve = RealText(lum, 4);
+    c.typed.erase(ZODARIV_LUM_CURVE), c.typed.erase(ZODARIV_GREY_CURVE);
     Bar(c, ZODARIV_LUM_CURVE_BAR).position = Bar(c, ZODARIV_GREY_CURVE_BAR).position = Whole(-10.0 * lum);
 }
 
 void ShowLevelEdits(ZodArivControls& c, const PixelBuffer* image, bool withFilters) {
     for (const LevelChannel& ch : kLevelChannels) {
         if (!withFilters && ch.high == ZODARIV_FILTER_HIGH_BAR) continue;
-        SetInt(c, ch.high + 3, Whole(image->levels[ch.levels].low));
-        SetInt(c, ch.high + 6, Whole(image->levels[ch.levels].high));
+        LevelEdits& edits = LevelEditsOf(c, ch);
+        edits.low = std::to_string(Whole(image->levels[ch.levels].low));
+        edits.high = std::to_string(Whole(image->levels[ch.levels].high));
     }
 }
 
@@ -178,22 +174,23 @@ void OnFilterParameter(ZodArivState* s, Cell* item);
 
 int ComputeFilter(ZodArivState* s) {
     ZodArivControls& c = s->controls;
+    FiltersTabFields& f = c.filters;
     Cell* item;
     PixelBuffer* image = ZodArivImage(s, &item);
     if (!image || RefusedReadOnly(s->window, item)) return 0;
     for (int pair : {kPairCloning, kPairColors, kPairEditor}) ResetUndoPair(s, item, pair);
     if (c.undoPairs[kPairFilters] == kUndoPairUndone) {
         c.undoPairs[kPairFilters] = kUndoPairIdle;
-        Enable(c, ZODARIV_FILTER_UNDO, false), Enable(c, ZODARIV_FILTER_APPLY, false);
+        c.undoPairsEnabled[kPairFilters] = false;
         AlternateImageSlot(item, kSlotDelete);
         ClearFilterCache(s);
     }
-    const double radius = RealOf(c, ZODARIV_FILTER_RADIUS), effect = RealOf(c, ZODARIV_FILTER_EFFECT) / 100;
-    const int region = FilterRegionMode(c);
-    const FilterMode mode = Checked(c, ZODARIV_FILTER_LUMINANCE)     ? kFilterLuminanceSharpness
-                            : Checked(c, ZODARIV_FILTER_CHROMINANCE) ? kFilterChrominanceSharpness
-                            : Checked(c, ZODARIV_FILTER_SATURATION)  ? kFilterSaturation
-                                                                     : kFilterNone;
+    const double radius = RealOfText(f.radius), effect = RealOfText(f.effect) / 100;
+    const int region = FilterRegionMode(f);
+    const FilterMode mode = f.luminance     ? kFilterLuminanceSharpness
+                            : f.chrominance ? kFilterChrominanceSharpness
+                            : f.saturation  ? kFilterSaturation
+                                            : kFilterNone;
     const DisplayLevels& lum = image->levels[kLevelsLuminance];
     const int32_t low = Whole(lum.low), high = Whole(lum.high);
     if (mode != s->filterMode || radius != s->filterRadius || effect != s->filterEffect || region != s->filterRegion ||
@@ -209,49 +206,48 @@ int ComputeFilter(ZodArivState* s) {
         Repaint(s, item);
     }
     c.undoPairs[kPairFilters] = kUndoPairArmed;
-    Enable(c, ZODARIV_FILTER_UNDO, true), Enable(c, ZODARIV_FILTER_APPLY, true);
-    Enable(c, ZODARIV_FILTER_COMPUTE, false);
+    c.undoPairsEnabled[kPairFilters] = true;
+    f.computeEnabled = false;
     return 1;
 }
 
 void OnFilterParameter(ZodArivState* s, Cell* item) {
     if (PixelBuffer* alternate = item ? AlternateImageSlot(item, kSlotOwn) : nullptr) alternate->state = 0;
-    ZodArivControls& c = s->controls;
-    if (Checked(c, ZODARIV_FILTER_LUMINANCE) || Checked(c, ZODARIV_FILTER_CHROMINANCE))
-        Enable(c, ZODARIV_FILTER_COMPUTE, true);
-    else if (Checked(c, ZODARIV_FILTER_SATURATION)) ComputeFilter(s);
+    FiltersTabFields& f = s->controls.filters;
+    if (f.luminance || f.chrominance) f.computeEnabled = true;
+    else if (f.saturation) ComputeFilter(s);
 }
 
 // The effect moved: live once the luminance filter was computed for the
 // current radius, else a new setting.
 void OnEffectChanged(ZodArivState* s, Cell* item) {
-    ZodArivControls& c = s->controls;
-    if (Checked(c, ZODARIV_FILTER_LUMINANCE) && !Enabled(c, ZODARIV_FILTER_COMPUTE)) ComputeFilter(s);
+    const FiltersTabFields& f = s->controls.filters;
+    if (f.luminance && !f.computeEnabled) ComputeFilter(s);
     else OnFilterParameter(s, item);
 }
 
 int ArithmeticCompute(ZodArivState* s) {
-    ZodArivControls& c = s->controls;
+    FiltersTabFields& f = s->controls.filters;
     Cell* item;
     PixelBuffer* image = ZodArivImage(s, &item);
     if (!image || RefusedReadOnly(s->window, item)) return 0;
     for (int pair : {kPairCloning, kPairEditor}) ResetUndoPair(s, item, pair);
     ArmPairWithCopy(s, item, kPairFilters);
     image = GetCurrentImage(item);
-    const std::string text = std::string(TextOf(c, ZODARIV_ARITHMETIC_OPERAND)).substr(0, 32);
-    SetText(c, ZODARIV_ARITHMETIC_OPERAND, "");
+    const std::string text = f.operand.substr(0, 32);
+    f.operand.clear();
     bool ran = false;
     if (!text.empty() && (unsigned char)text[0] > ' ') {
         const double v = ReadRealText(text.c_str());
         ran = true;
-        if (Checked(c, ZODARIV_ARITHMETIC_ADD) && v != 0) AddConstant(image, v);
-        else if (Checked(c, ZODARIV_ARITHMETIC_MULTIPLY) && v != 0) MultiplyConstant(image, v);
-        else if (Checked(c, ZODARIV_ARITHMETIC_CLIP_BELOW)) ClipBelow(image, v);
-        else if (Checked(c, ZODARIV_ARITHMETIC_CLIP_ABOVE)) ClipAbove(image, v);
+        if (f.add && v != 0) AddConstant(image, v);
+        else if (f.multiply && v != 0) MultiplyConstant(image, v);
+        else if (f.clipBelow) ClipBelow(image, v);
+        else if (f.clipAbove) ClipAbove(image, v);
         else ran = false;
     }
-    for (int id = ZODARIV_ARITHMETIC_ADD; id <= ZODARIV_ARITHMETIC_CLIP_ABOVE; id++) Check(c, id, false);
-    Enable(c, ZODARIV_ARITHMETIC_OPERAND, false), Enable(c, ZODARIV_ARITHMETIC_COMPUTE, false);
+    f.add = f.multiply = f.clipBelow = f.clipAbove = false;
+    f.operandEnabled = f.arithmeticComputeEnabled = false;
     if (ran) {
         Repaint(s, item);
         UpdateZodArivTabs(s);
@@ -261,6 +257,7 @@ int ArithmeticCompute(ZodArivState* s) {
 
 int FiltersCommand(ZodArivState* s, int id, int notice) {
     ZodArivControls& c = s->controls;
+    FiltersTabFields& f = c.filters;
     Cell* item;
     PixelBuffer* image = ZodArivImage(s, &item);
     switch (id) {
@@ -269,7 +266,7 @@ int FiltersCommand(ZodArivState* s, int id, int notice) {
         if (!image) return 0;
         DisplayLevels& lum = image->levels[kLevelsLuminance];
         float& level = id == ZODARIV_FILTER_LOW ? lum.low : lum.high;
-        const int32_t v = IntOf(c, id);
+        const int32_t v = IntOfText(id == ZODARIV_FILTER_LOW ? f.levels.low : f.levels.high);
         if (v == Whole(level)) return 1;
         level = float(v);
         Invalidate(c, ZODARIV_FILTER_HISTOGRAM);
@@ -285,28 +282,26 @@ int FiltersCommand(ZodArivState* s, int id, int notice) {
         OnFilterParameter(s, item);
         return 1;
     case ZODARIV_FILTER_RADIUS:
-        FollowTyped(c, ZODARIV_FILTER_RADIUS_BAR, IntOf(c, ZODARIV_FILTER_RADIUS));
-        Enable(c, ZODARIV_FILTER_COMPUTE, true);
+        FollowTyped(c, ZODARIV_FILTER_RADIUS_BAR, IntOfText(f.radius));
+        f.computeEnabled = true;
         return 1;
     case ZODARIV_FILTER_EFFECT:
-        FollowTyped(c, ZODARIV_FILTER_EFFECT_BAR, IntOf(c, ZODARIV_FILTER_EFFECT));
+        FollowTyped(c, ZODARIV_FILTER_EFFECT_BAR, IntOfText(f.effect));
         OnEffectChanged(s, item);
         return 1;
     case ZODARIV_FILTER_LUMINANCE:
     case ZODARIV_FILTER_CHROMINANCE:
     case ZODARIV_FILTER_SATURATION:
-        Enable(c, ZODARIV_FILTER_COMPUTE, false);
-        for (int radius : {ZODARIV_FILTER_RADIUS_LABEL, ZODARIV_FILTER_RADIUS_BAR, ZODARIV_FILTER_RADIUS})
-            Enable(c, radius, id != ZODARIV_FILTER_SATURATION);
+        f.computeEnabled = false;
+        f.radiusEnabled = id != ZODARIV_FILTER_SATURATION;
         return 1;
     case ZODARIV_FILTER_COMPUTE: return image ? ComputeFilter(s) : 0;
     case ZODARIV_ARITHMETIC_ADD:
     case ZODARIV_ARITHMETIC_MULTIPLY:
     case ZODARIV_ARITHMETIC_CLIP_BELOW:
-    case ZODARIV_ARITHMETIC_CLIP_ABOVE: Enable(c, ZODARIV_ARITHMETIC_OPERAND, true); return 1;
+    case ZODARIV_ARITHMETIC_CLIP_ABOVE: f.operandEnabled = true; return 1;
     case ZODARIV_ARITHMETIC_OPERAND:
-        if (notice == kNoticeChanged && TakeTyped(c, ZODARIV_ARITHMETIC_OPERAND))
-            Enable(c, ZODARIV_ARITHMETIC_COMPUTE, true);
+        if (notice == kNoticeChanged && TakeTyped(c, ZODARIV_ARITHMETIC_OPERAND)) f.arithmeticComputeEnabled = true;
         return 1;
     case ZODARIV_ARITHMETIC_COMPUTE: return ArithmeticCompute(s);
     default: return -1;
@@ -324,8 +319,9 @@ int MoveLevelTrackbar(ZodArivState* s, int id, int position) {
     const LevelChannel* ch = ChannelOfBar(id, &isHigh);
     if (!image || !ch) return 0;
     const bool filters = ch->high == ZODARIV_FILTER_HIGH_BAR;
-    if (!filters) Enable(c, ZODARIV_HISTOGRAM_APPLY, true);
+    if (!filters) c.histogram.applyEnabled = true;
     DisplayLevels& l = image->levels[ch->levels];
+    LevelEdits& edits = LevelEditsOf(c, *ch);
     const TrackbarValue range = Bar(c, id);
     int32_t P = position;
     bool changed = false;
@@ -334,12 +330,12 @@ int MoveLevelTrackbar(ZodArivState* s, int id, int position) {
             l.low = float(P - 16);
             if (l.low < range.lo) l.low = float(range.lo), P = range.lo + 16;
             Bar(c, ch->high + 2).position = Whole(l.low);
-            SetInt(c, ch->high + 3, Whole(l.low));
+            edits.low = std::to_string(Whole(l.low));
             changed = true;
         }
         if (l.high != P) {
             l.high = float(P);
-            SetInt(c, ch->high + 6, P);
+            edits.high = std::to_string(P);
             changed = true;
         }
     } else {
@@ -347,12 +343,12 @@ int MoveLevelTrackbar(ZodArivState* s, int id, int position) {
             l.high = float(P + 16);
             if (range.hi < l.high) l.high = float(range.hi), P = range.hi - 16;
             Bar(c, ch->high).position = Whole(l.high);
-            SetInt(c, ch->high + 6, Whole(l.high));
+            edits.high = std::to_string(Whole(l.high));
             changed = true;
         }
         if (l.low != P) {
             l.low = float(P);
-            SetInt(c, ch->high + 3, P);
+            edits.low = std::to_string(P);
             changed = true;
         }
     }
@@ -371,7 +367,7 @@ int ScrollLevelWindow(ZodArivState* s, int id, int code) {
     Cell* item;
     PixelBuffer* image = ZodArivImage(s, &item);
     if (!image) return 0;
-    Enable(c, ZODARIV_HISTOGRAM_APPLY, true);
+    c.histogram.applyEnabled = true;
     int32_t lo = Bar(c, ZODARIV_GREEN_HIGH_BAR).lo, hi = Bar(c, ZODARIV_GREEN_HIGH_BAR).hi, span = hi - lo;
     const bool lower = id == ZODARIV_LOWER_LIMIT || id == ZODARIV_GREY_LOWER_LIMIT || id == ZODARIV_FILTER_LOWER_LIMIT;
     if (code != kScrollLineLeft && code != kScrollLineRight) return 0;
@@ -398,7 +394,7 @@ int ScrollLevelWindow(ZodArivState* s, int id, int code) {
 
 void CurveChanged(ZodArivState* s, Cell* item) {
     Repaint(s, item);
-    Enable(s->controls, ZODARIV_HISTOGRAM_APPLY, true);
+    s->controls.histogram.applyEnabled = true;
 }
 
 // A colour curve set alone; the luminance curve follows as their mean.
@@ -408,8 +404,8 @@ void SetColourCurve(ZodArivState* s, Cell* item, PixelBuffer* image, const Curve
     const double mean = (double(image->levels[kLevelsRed].gamma) + image->levels[kLevelsGreen].gamma +
                          image->levels[kLevelsBlue].gamma) / 3;
     image->levels[kLevelsLuminance].gamma = float(mean);
-    SetReal(c, ch.edit, v, 4), c.typed.erase(ch.edit);
-    SetReal(c, ZODARIV_LUM_CURVE, mean, 4), c.typed.erase(ZODARIV_LUM_CURVE);
+    c.histogram.curves[ch.curve] = RealText(v, 4), c.typed.erase(ch.edit);
+    c.histogram.luminanceCurve = RealText(mean, 4), c.typed.erase(ZODARIV_LUM_CURVE);
     Bar(c, ch.bar).position = Whole(-10 * v);
     Bar(c, ZODARIV_LUM_CURVE_BAR).position = Whole(-10 * mean);
     Invalidate(c, ch.edit - 6);
@@ -439,8 +435,8 @@ int Normalize(ZodArivState* s) {
     Cell* item;
     PixelBuffer* image = ZodArivImage(s, &item);
     if (!image || image->channels != 4 || image->bits != -32) return 0;
-    Enable(s->controls, ZODARIV_HISTOGRAM_APPLY, true);
-    const std::string name = TextOf(s->controls, ZODARIV_NAME);
+    s->controls.histogram.applyEnabled = true;
+    const std::string& name = s->controls.name;
     const bool astro = name.size() >= 5 && strcasecmp(name.c_str() + name.size() - 4, ".FIT") == 0;
     ComputeDisplayLevels(image, astro ? -1 : 0);
     const double curve = astro ? -5.0 / 3 : -1.0 / 3;
@@ -457,50 +453,53 @@ int HistogramApply(ZodArivState* s) {
     AlternateImageSlot(item, kSlotDelete);
     for (int pair = 0; pair < 4; pair++) ResetUndoPair(s, item, pair);
     BalanceColourLevels(image);
-    if (Checked(c, ZODARIV_FLATTEN)) {
+    if (c.histogram.flatten) {
         ApplyDisplayCurve(image);
-        Check(c, ZODARIV_FLATTEN, false);
+        c.histogram.flatten = false;
     }
     image = UpdateZodArivTabs(s);
-    Enable(c, ZODARIV_HISTOGRAM_APPLY, false);
+    c.histogram.applyEnabled = false;
     if (image) RefreshHistogramLevels(s, image);
     return 1;
 }
 
 int HistogramCommand(ZodArivState* s, int id, int notice) {
     ZodArivControls& c = s->controls;
+    HistogramTabFields& f = c.histogram;
     Cell* item;
     PixelBuffer* image = ZodArivImage(s, &item);
     for (const LevelChannel& ch : kLevelChannels) {
         if (ch.high == ZODARIV_FILTER_HIGH_BAR || (id != ch.high + 3 && id != ch.high + 6)) continue;
         if (!image) return 0;
-        float& level = id == ch.high + 3 ? image->levels[ch.levels].low : image->levels[ch.levels].high;
-        const int32_t v = IntOf(c, id);
+        const bool low = id == ch.high + 3;
+        float& level = low ? image->levels[ch.levels].low : image->levels[ch.levels].high;
+        const LevelEdits& edits = LevelEditsOf(c, ch);
+        const int32_t v = IntOfText(low ? edits.low : edits.high);
         if (v != Whole(level)) {
             level = float(v);
             Repaint(s, item);
             Invalidate(c, ch.high + 1);
-            Enable(c, ZODARIV_HISTOGRAM_APPLY, true);
+            f.applyEnabled = true;
         }
         return 1;
     }
     for (const CurveChannel& ch : kCurveChannels) {
         if (id != ch.edit) continue;
         if (!image || !TakeTyped(c, id)) return 0;
-        const double v = RealOf(c, id);
+        const double v = RealOfText(f.curves[ch.curve]);
         if (std::fabs(v - image->levels[ch.levels].gamma) >= 0.00001) SetColourCurve(s, item, image, ch, v);
         return 1;
     }
     switch (id) {
     case ZODARIV_LUM_CURVE: {
         if (!image || !TakeTyped(c, id)) return 0;
-        const double v = RealOf(c, id);
+        const double v = RealOfText(f.luminanceCurve);
         if (std::fabs(v - image->levels[kLevelsLuminance].gamma) >= 0.00001) SetLuminanceCurve(s, item, image, v);
         return 1;
     }
     case ZODARIV_GREY_CURVE: {
         if (!image) return 0;
-        const double v = RealOf(c, id);
+        const double v = RealOfText(f.greyCurve);
         if (std::fabs(image->levels[kLevelsLuminance].gamma - v) >= 0.00001) SetGreyCurve(s, item, image, v);
         return 1;
     }
@@ -508,19 +507,19 @@ int HistogramCommand(ZodArivState* s, int id, int notice) {
     case ZODARIV_GREY_NORMALIZE:   // the grey group's "Normalize": a float grey image's levels fitted to its finite
                                    // samples
         if (!image || image->channels != 1 || !FitFloatDisplayLevels(image)) return 0;
-        Enable(c, ZODARIV_HISTOGRAM_APPLY, true);
+        f.applyEnabled = true;
         RefreshHistogramLevels(s, image);
         return 1;
     case ZODARIV_HISTOGRAM_APPLY: return HistogramApply(s);
     case ZODARIV_FLATTEN:
-        if (!Checked(c, ZODARIV_FLATTEN) || !image) return 0;
+        if (!f.flatten || !image) return 0;
         for (const DisplayLevels& l : image->levels)
             if (l.gamma != 0) {
-                Enable(c, ZODARIV_HISTOGRAM_APPLY, true);
+                f.applyEnabled = true;
                 return 0;
             }
         ErrorBeep();
-        Check(c, ZODARIV_FLATTEN, false);
+        f.flatten = false;
         return 0;
     default: (void)notice; return -1;
     }
@@ -539,9 +538,9 @@ int CurveTrackbar(ZodArivState* s, int id, int position) {
     if (id == ZODARIV_LUM_CURVE_BAR) {
         if (std::fabs(v - image->levels[kLevelsLuminance].gamma) >= 0.00001) SetLuminanceCurve(s, item, image, v);
     } else if (id == ZODARIV_GREY_CURVE_BAR) {
-        Enable(s->controls, ZODARIV_HISTOGRAM_APPLY, true);
+        s->controls.histogram.applyEnabled = true;
         if (std::fabs(image->levels[kLevelsLuminance].gamma - v) >= 0.00001) {
-            SetReal(s->controls, ZODARIV_GREY_CURVE, v, 4);
+            s->controls.histogram.greyCurve = RealText(v, 4);
             s->controls.typed.erase(ZODARIV_GREY_CURVE);
             SetGreyCurve(s, item, image, v);
         }
@@ -570,7 +569,7 @@ int HistogramDrag(ZodArivState* s, int dxScreen, int dyScreen, int K) {
     Cell* item;
     PixelBuffer* image = ZodArivImage(s, &item);
     if (!image || K == 0 || !CrossHairOn(s)) return 0;
-    Enable(c, ZODARIV_HISTOGRAM_APPLY, true);
+    c.histogram.applyEnabled = true;
     const double dx = dxScreen, dy = -dyScreen;
     const int W = image->columns, H = image->rows;
     const bool grey = IsGreyImage(image);
@@ -608,10 +607,11 @@ int HistogramDrag(ZodArivState* s, int dxScreen, int dyScreen, int K) {
             const double res = image->resolution, z = s->window && s->window->Zoom > 0 ? s->window->Zoom : 1;
             const struct {
                 int levels, bar;
+                LevelEdits& edits;
                 bool moves;
-            } chans[] = {{kLevelsRed, ZODARIV_RED_HIGH_BAR, K == 1 || K == 8},
-                         {kLevelsBlue, ZODARIV_BLUE_HIGH_BAR, K == 2 || K == 8},
-                         {kLevelsGreen, ZODARIV_GREEN_HIGH_BAR, K == 3 || K == 8 || K == 0x10}};
+            } chans[] = {{kLevelsRed, ZODARIV_RED_HIGH_BAR, c.histogram.levels[0], K == 1 || K == 8},
+                         {kLevelsBlue, ZODARIV_BLUE_HIGH_BAR, c.histogram.levels[2], K == 2 || K == 8},
+                         {kLevelsGreen, ZODARIV_GREEN_HIGH_BAR, c.histogram.levels[1], K == 3 || K == 8 || K == 0x10}};
             for (const auto& ch : chans) {
                 if (!ch.moves) continue;
                 DisplayLevels& l = image->levels[ch.levels];
@@ -621,8 +621,8 @@ int HistogramDrag(ZodArivState* s, int dxScreen, int dyScreen, int K) {
                 if (l.low > l.high - 16) l.low = l.high - 16;
                 l.high = float(l.high - dx * stepH);
                 if (l.high < l.low + 16) l.high = l.low + 16;
-                SetInt(c, ch.bar + 3, Whole(l.low));
-                SetInt(c, ch.bar + 6, Whole(l.high));
+                ch.edits.low = std::to_string(Whole(l.low));
+                ch.edits.high = std::to_string(Whole(l.high));
                 Bar(c, ch.bar).position = Whole(l.high);
                 Bar(c, ch.bar + 2).position = Whole(l.low);
             }
@@ -634,8 +634,8 @@ int HistogramDrag(ZodArivState* s, int dxScreen, int dyScreen, int K) {
         if (l.low > l.high - 16) l.low = l.high - 16;
         l.high = float(l.high - dx * D / W);
         if (l.high < l.low + 16) l.high = l.low + 16;
-        SetInt(c, ZODARIV_GREY_LOW, Whole(l.low));
-        SetInt(c, ZODARIV_GREY_HIGH, Whole(l.high));
+        c.histogram.levels[3].low = std::to_string(Whole(l.low));
+        c.histogram.levels[3].high = std::to_string(Whole(l.high));
         Bar(c, ZODARIV_GREY_LOW_BAR).position = Whole(l.low);
         Bar(c, ZODARIV_GREY_HIGH_BAR).position = Whole(l.high);
     } else if (K == 4 || K == 0x20 || K == 0x24 || K == 0x28 || K == 0x2C) {
@@ -861,7 +861,7 @@ bool ReadColorValues(ZodArivState* s, Cell* item, const std::string* texts, int 
     if (RefusedReadOnly(s->window, item)) return false;
     c.undoPairs[kPairColors] = kUndoPairArmed;
     AlternateImageSlot(item, kSlotOwnOrNew);
-    Enable(c, ZODARIV_COLOR_APPLY, true), Enable(c, ZODARIV_COLOR_UNDO, true);
+    c.undoPairsEnabled[kPairColors] = true;
     return true;
 }
 
@@ -922,19 +922,19 @@ int ColorsCommand(ZodArivState* s, int id, int notice) {
 
 PixelToolFields ToolFields(const ZodArivControls& c, bool mask) {
     PixelToolFields f;
-    const int base = mask ? ZODARIV_MASK_COLUMN : ZODARIV_EDITOR_COLUMN;
-    f.cursorValue = TextOf(c, base + 5);
-    f.captureLeft = TextOf(c, ZODARIV_LEFT_SWATCH);
-    f.captureRight = TextOf(c, ZODARIV_RIGHT_SWATCH);
-    f.hasPosition = FieldIsFilled(c.values, base) != 0;
-    f.column = IntOf(c, base);
-    f.row = IntOf(c, base + 1);
-    f.tolerance = RealOf(c, mask ? ZODARIV_MASK_TOLERANCE : ZODARIV_EDITOR_TOLERANCE);
-    f.brushRadius = IntOf(c, mask ? ZODARIV_MASK_RADIUS : ZODARIV_EDITOR_RADIUS);
-    const bool round = Checked(c, mask ? ZODARIV_MASK_ROUND_BRUSH : ZODARIV_EDITOR_ROUND_BRUSH),
-               square = Checked(c, mask ? ZODARIV_MASK_SQUARE_BRUSH : ZODARIV_EDITOR_SQUARE_BRUSH);
+    const CursorPixelFields& pixel = mask ? c.mask.pixel : c.editor.pixel;
+    f.cursorValue = pixel.value.c_str();
+    f.captureLeft = c.editor.leftColour.c_str();
+    f.captureRight = c.editor.rightColour.c_str();
+    f.hasPosition = IsFilled(pixel.column);
+    f.column = IntOfText(pixel.column);
+    f.row = IntOfText(pixel.row);
+    f.tolerance = RealOfText(mask ? c.mask.tolerance : c.editor.tolerance);
+    f.brushRadius = IntOfText(mask ? c.mask.radius : c.editor.radius);
+    const bool round = mask ? c.mask.roundBrush : c.editor.roundBrush,
+               square = mask ? c.mask.squareBrush : c.editor.squareBrush;
     f.brush = round ? kBrushRound : square ? kBrushSquare : kBrushNone;
-    f.feather = mask ? 100 : RealOf(c, ZODARIV_EDITOR_FEATHER);
+    f.feather = mask ? 100 : RealOfText(c.editor.feather);
     return f;
 }
 
@@ -955,11 +955,10 @@ int DisplayByte(double v, const DisplayLevels& l) {
     return t <= 0 ? 0 : t >= 255 ? 255 : int(t + 0.5);
 }
 
-// Fills the position, value and swatch fields from the pixel; answers the
-// displayed colour 0xRRGGBB.
-void ShowPixel(ZodArivControls& c, int base, const PixelBuffer* image, int column, int row) {
-    SetInt(c, base, column);
-    SetInt(c, base + 1, row);
+// Fills the position, value and swatch fields from the pixel.
+void ShowPixel(CursorPixelFields& f, const PixelBuffer* image, int column, int row) {
+    f.column = std::to_string(column);
+    f.row = std::to_string(row);
     std::string rgb[3];   // red, green, blue texts
     int shown[3] = {0, 0, 0};
     const uint8_t* p = image->rowTable[row];
@@ -983,20 +982,20 @@ void ShowPixel(ZodArivControls& c, int base, const PixelBuffer* image, int colum
         const int levels[3] = {kLevelsRed, kLevelsGreen, kLevelsBlue};
         for (int k = 0; k < 3; k++) rgb[k] = FloatText(px[2 - k]), shown[k] = DisplayByte(px[2 - k], image->levels[levels[k]]);
     }
-    for (int k = 0; k < 3; k++) SetText(c, base + 2 + k, rgb[k]);
+    f.red = rgb[0], f.green = rgb[1], f.blue = rgb[2];
     char text[128] = "";
     WritePixelValueText(text, image, column, row, uint32_t(shown[0] << 16 | shown[1] << 8 | shown[2]));
-    SetText(c, base + 5, text);
+    f.value = text;
 }
 
 void PrepareMask(ZodArivState* s, Cell* item) {
     FeatherMaskSlot(item, kSlotDelete);
     PixelBuffer* mask = SelectionMaskSlot(item, kSlotOwnOrNew);
     if (!mask) return;
-    mask->featherRadius = float(RealOf(s->controls, ZODARIV_FEATHER_RADIUS));
-    mask->flags = (mask->flags & ~kFeatherFlags) |
-                  (Checked(s->controls, ZODARIV_FEATHER_UNMASKED) ? kFeatherUnmaskedPixels : 0) |
-                  (Checked(s->controls, ZODARIV_FEATHER_MASKED) ? kFeatherMaskedPixels : 0);
+    const MaskTabFields& f = s->controls.mask;
+    mask->featherRadius = float(RealOfText(f.featherRadius));
+    mask->flags = (mask->flags & ~kFeatherFlags) | (f.featherUnmasked ? kFeatherUnmaskedPixels : 0) |
+                  (f.featherMasked ? kFeatherMaskedPixels : 0);
 }
 
 bool OnlyBrushNode(ZodArivState* s) {
@@ -1009,18 +1008,18 @@ int PixelCursorMoved(ZodArivState* s, int keyState, bool mask) {
     Cell* item;
     PixelBuffer* image = ZodArivImage(s, &item);
     if (!image || !s->window) return 0;
-    const int base = mask ? ZODARIV_MASK_COLUMN : ZODARIV_EDITOR_COLUMN;
+    CursorPixelFields& pixel = mask ? c.mask.pixel : c.editor.pixel;
     const CursorPixelAt at = CursorPixel(image, image->x, image->y, s->window->CursorPoint.x, s->window->CursorPoint.y);
     if (!at.onImage) {
-        for (int id = base; id <= base + 5; id++) SetText(c, id, "");
+        pixel = CursorPixelFields{};
         return mask || !CrossHairOn(s) ? 0 : 1;
     }
     int dc = 0, dr = 0;
     if (!mask) {
-        if (FieldIsFilled(c.values, ZODARIV_EDITOR_COLUMN)) dc = at.column - ParseInt(TextOf(c, ZODARIV_EDITOR_COLUMN));
-        if (FieldIsFilled(c.values, ZODARIV_EDITOR_ROW)) dr = at.row - ParseInt(TextOf(c, ZODARIV_EDITOR_ROW));
+        if (IsFilled(pixel.column)) dc = at.column - ParseInt(pixel.column.c_str());
+        if (IsFilled(pixel.row)) dr = at.row - ParseInt(pixel.row.c_str());
     }
-    ShowPixel(c, base, image, at.column, at.row);
+    ShowPixel(pixel, image, at.column, at.row);
     if (CrossHairOn(s) && OnlyBrushNode(s) && (keyState & (kKeyLeft | kKeyRight))) {
         if (!RefusedReadOnly(s->window, item)) {
             if (!mask) {
@@ -1042,11 +1041,12 @@ int BrushMarker(ZodArivState* s, int tracking) {
     Cell* item;
     PixelBuffer* image = ZodArivImage(s, &item);
     if (!image) return 0;
-    const bool mask = s->controls.tab == kTabMask;
-    int R = IntOf(s->controls, mask ? ZODARIV_MASK_RADIUS : ZODARIV_EDITOR_RADIUS);
+    const ZodArivControls& c = s->controls;
+    const bool mask = c.tab == kTabMask;
+    int R = IntOfText(mask ? c.mask.radius : c.editor.radius);
     if (R < 0) R = 0;
-    const bool round = Checked(s->controls, mask ? ZODARIV_MASK_ROUND_BRUSH : ZODARIV_EDITOR_ROUND_BRUSH),
-               square = Checked(s->controls, mask ? ZODARIV_MASK_SQUARE_BRUSH : ZODARIV_EDITOR_SQUARE_BRUSH);
+    const bool round = mask ? c.mask.roundBrush : c.editor.roundBrush,
+               square = mask ? c.mask.squareBrush : c.editor.squareBrush;
     if (!round && !square) return 0;
     EditingWindow* w = s->window;
     w->PreviousPoint = w->CursorPoint;
@@ -1060,26 +1060,26 @@ int EditorMouseDown(ZodArivState* s, int keyState) {
     Cell* item;
     PixelBuffer* image = ZodArivImage(s, &item);
     if (!image || !CrossHairOn(s)) return 0;
-    const int boxes[8] = {ZODARIV_CAPTURE_LEFT,       ZODARIV_CAPTURE_RIGHT,      ZODARIV_EDITOR_SET_PIXELS,
-                          ZODARIV_EDITOR_QUAD_FLOOD,  ZODARIV_EDITOR_OCTO_FLOOD,  ZODARIV_EDITOR_MATCHING,
-                          ZODARIV_EDITOR_ROUND_BRUSH, ZODARIV_EDITOR_SQUARE_BRUSH};
+    EditorTabFields& e = c.editor;
+    const bool boxes[8] = {e.captureLeft, e.captureRight, e.setPixels,  e.quadFlood,
+                           e.octoFlood,   e.matching,     e.roundBrush, e.squareBrush};
     int bits = 0;
     for (int k = 0; k < 8; k++)
-        if (Checked(c, boxes[k])) bits |= 1 << k;
+        if (boxes[k]) bits |= 1 << k;
     if (!bits) return 0;
-    if (!FieldIsFilled(c.values, ZODARIV_EDITOR_COLUMN)) {
+    if (!IsFilled(e.pixel.column)) {
         ErrorBeep();
         return 0;
     }
     if (bits & 3) {
         if ((bits & 1) && keyState == kKeyLeft) {
-            SetText(c, ZODARIV_LEFT_SWATCH, TextOf(c, ZODARIV_EDITOR_SWATCH));
-            Check(c, ZODARIV_CAPTURE_LEFT, false);
+            e.leftColour = e.pixel.value;
+            e.captureLeft = false;
             Invalidate(c, ZODARIV_LEFT_SWATCH);
         }
         if ((bits & 2) && keyState == kKeyRight) {
-            SetText(c, ZODARIV_RIGHT_SWATCH, TextOf(c, ZODARIV_EDITOR_SWATCH));
-            Check(c, ZODARIV_CAPTURE_RIGHT, false);
+            e.rightColour = e.pixel.value;
+            e.captureRight = false;
             Invalidate(c, ZODARIV_RIGHT_SWATCH);
         }
         return 0;
@@ -1101,14 +1101,14 @@ int MaskMouseDown(ZodArivState* s, int keyState) {
     Cell* item;
     PixelBuffer* image = ZodArivImage(s, &item);
     if (!image || !CrossHairOn(s)) return 0;
-    const int radios[8] = {ZODARIV_MASK_ELLIPSE,     ZODARIV_MASK_RECTANGLE,    ZODARIV_MASK_POLYGON,
-                           ZODARIV_MASK_ROUND_BRUSH, ZODARIV_MASK_SQUARE_BRUSH, ZODARIV_MASK_QUAD_SCAN,
-                           ZODARIV_MASK_OCTO_SCAN,   ZODARIV_MASK_MATCHING};
+    const MaskTabFields& m = c.mask;
+    const bool radios[8] = {m.ellipse,     m.rectangle, m.polygon,  m.roundBrush,
+                            m.squareBrush, m.quadScan,  m.octoScan, m.matching};
     int bits = 0;
     for (int k = 0; k < 8; k++)
-        if (Checked(c, radios[k])) bits |= 1 << k;
+        if (radios[k]) bits |= 1 << k;
     if (!bits) return 0;
-    if (!FieldIsFilled(c.values, ZODARIV_MASK_COLUMN)) {
+    if (!IsFilled(m.pixel.column)) {
         ErrorBeep();
         return 0;
     }
@@ -1123,27 +1123,33 @@ int MaskMouseDown(ZodArivState* s, int keyState) {
 }
 
 int EditorCommand(ZodArivState* s, int id) {
-    ZodArivControls& c = s->controls;
-    for (int tool : kEditorTools)
-        if (id == tool) {
-            if (Checked(c, id))
-                for (int other : kEditorTools)
-                    if (other != id) Check(c, other, false);
+    EditorTabFields& e = s->controls.editor;
+    const struct {
+        int id;
+        bool& on;
+    } tools[] = {{ZODARIV_EDITOR_SET_PIXELS, e.setPixels},   {ZODARIV_EDITOR_QUAD_FLOOD, e.quadFlood},
+                 {ZODARIV_EDITOR_OCTO_FLOOD, e.octoFlood},   {ZODARIV_EDITOR_MATCHING, e.matching},
+                 {ZODARIV_EDITOR_ROUND_BRUSH, e.roundBrush}, {ZODARIV_EDITOR_SQUARE_BRUSH, e.squareBrush}};
+    for (const auto& tool : tools)
+        if (id == tool.id) {
+            if (tool.on)
+                for (const auto& other : tools)
+                    if (other.id != id) other.on = false;
             return 1;
         }
     return -1;
 }
 
 int MaskCommand(ZodArivState* s, int id) {
-    ZodArivControls& c = s->controls;
+    MaskTabFields& f = s->controls.mask;
     Cell* item;
     ZodArivImage(s, &item);
     PixelBuffer* mask = item ? GetSelectionMask(item) : nullptr;
     switch (id) {
     case ZODARIV_FEATHER_MASKED:
     case ZODARIV_FEATHER_UNMASKED: {
-        const bool on = Checked(c, id);
-        Check(c, id == ZODARIV_FEATHER_MASKED ? ZODARIV_FEATHER_UNMASKED : ZODARIV_FEATHER_MASKED, on);
+        const bool on = id == ZODARIV_FEATHER_MASKED ? f.featherMasked : f.featherUnmasked;
+        (id == ZODARIV_FEATHER_MASKED ? f.featherUnmasked : f.featherMasked) = on;
         if (mask) {
             mask->flags = (mask->flags & ~kFeatherFlags) | (on ? kFeatherFlags : 0);
             FeatherMaskSlot(item, kSlotDelete);
@@ -1151,7 +1157,7 @@ int MaskCommand(ZodArivState* s, int id) {
         return 1;
     }
     case ZODARIV_FEATHER_RADIUS:
-        if (mask) mask->featherRadius = float(RealOf(c, ZODARIV_FEATHER_RADIUS));
+        if (mask) mask->featherRadius = float(RealOfText(f.featherRadius));
         return 1;
     case ZODARIV_MASK_EXPAND:
     case ZODARIV_MASK_CONTRACT:
@@ -1165,8 +1171,8 @@ int MaskCommand(ZodArivState* s, int id) {
         if (s->window) InvalidateView(s->window);
         return 1;
     case ZODARIV_MASK_HIDE_SHOW: {
-        const bool hide = !c.maskOutlineHidden;
-        c.maskOutlineHidden = hide;
+        const bool hide = !f.outlineHidden;
+        f.outlineHidden = hide;
         if (!mask) return PlayBeop(), 1;
         mask->state = hide ? kMaskOutlineHidden : kMaskOutlineFirst;
         if (s->window) InvalidateView(s->window);
@@ -1176,23 +1182,23 @@ int MaskCommand(ZodArivState* s, int id) {
     }
 }
 
-// Spin bars step the edit whose id is one below theirs.
+// Spin bars step the edit one below them.
 int SpinBar(ZodArivState* s, int id, int code) {
     ZodArivControls& c = s->controls;
     if (code != kScrollLineLeft && code != kScrollLineRight) return 0;
     const int step = code == kScrollLineLeft ? 1 : -1;   // line up adds one
-    std::string text = TextOf(c, id - 1);
     switch (id) {
-    case ZODARIV_EDITOR_TOLERANCE_SPIN:
-    case ZODARIV_MASK_TOLERANCE_SPIN: StepIntText(text, step, 99); break;
-    case ZODARIV_EDITOR_RADIUS_SPIN:
-    case ZODARIV_MASK_RADIUS_SPIN: StepIntText(text, step, 255); break;
-    case ZODARIV_EDITOR_FEATHER_SPIN: StepIntText(text, step, 100); break;
-    case ZODARIV_FEATHER_RADIUS_SPIN: StepNumericText(text, step); break;
+    case ZODARIV_EDITOR_TOLERANCE_SPIN: StepIntText(c.editor.tolerance, step, 99); break;
+    case ZODARIV_MASK_TOLERANCE_SPIN: StepIntText(c.mask.tolerance, step, 99); break;
+    case ZODARIV_EDITOR_RADIUS_SPIN: StepIntText(c.editor.radius, step, 255); break;
+    case ZODARIV_MASK_RADIUS_SPIN: StepIntText(c.mask.radius, step, 255); break;
+    case ZODARIV_EDITOR_FEATHER_SPIN: StepIntText(c.editor.feather, step, 100); break;
+    case ZODARIV_FEATHER_RADIUS_SPIN:
+        StepNumericText(c.mask.featherRadius, step);
+        MaskCommand(s, ZODARIV_FEATHER_RADIUS);
+        break;
     default: return -1;
     }
-    SetText(c, id - 1, text);
-    if (id == ZODARIV_FEATHER_RADIUS_SPIN) MaskCommand(s, ZODARIV_FEATHER_RADIUS);
     return 0;
 }
 
@@ -1201,28 +1207,16 @@ int SpinBar(ZodArivState* s, int id, int code) {
 // ---- Entries
 
 void InitZodArivControls(ZodArivControls* c) {
-    *c = ZodArivControls{};
-    for (const UndoPairIds& p : kUndoPairs) Enable(*c, p.undo, false), Enable(*c, p.apply, false);
-    SetText(*c, ZODARIV_NAME, "");
+    *c = ZodArivControls{};   // every text empty, every box clear, the undo pairs disabled
     // Histogram
-    for (const LevelChannel& ch : kLevelChannels) SetText(*c, ch.high + 3, ""), SetText(*c, ch.high + 6, "");
-    for (const CurveChannel& ch : kCurveChannels) SetText(*c, ch.edit, ""), SetRange(*c, ch.bar, 0, 40);
-    for (int id : {ZODARIV_LUM_CURVE, ZODARIV_GREY_CURVE}) SetText(*c, id, "");
+    for (const CurveChannel& ch : kCurveChannels) SetRange(*c, ch.bar, 0, 40);
     for (int id : {ZODARIV_LUM_CURVE_BAR, ZODARIV_GREY_CURVE_BAR}) SetRange(*c, id, 0, 40);
-    for (int id : {ZODARIV_READOUT_X, ZODARIV_READOUT_Y, ZODARIV_READOUT_Z}) SetText(*c, id, "");
-    Enable(*c, ZODARIV_HISTOGRAM_APPLY, false);
-    Check(*c, ZODARIV_FLATTEN, false);
     // Filters
-    for (int id : {ZODARIV_FILTER_DIM, ZODARIV_FILTER_MEDIUM, ZODARIV_FILTER_BRIGHT, ZODARIV_FILTER_LUMINANCE})
-        Check(*c, id, true);
-    for (int id : {ZODARIV_FILTER_CHROMINANCE, ZODARIV_FILTER_SATURATION, ZODARIV_ARITHMETIC_ADD,
-                   ZODARIV_ARITHMETIC_MULTIPLY, ZODARIV_ARITHMETIC_CLIP_BELOW, ZODARIV_ARITHMETIC_CLIP_ABOVE})
-        Check(*c, id, false);
+    FiltersTabFields& f = c->filters;
+    f.dim = f.medium = f.bright = f.luminance = true;
+    f.radiusEnabled = true;
     SetRange(*c, ZODARIV_FILTER_RADIUS_BAR, 0, 12), SetRange(*c, ZODARIV_FILTER_EFFECT_BAR, -100, 100);
-    SetText(*c, ZODARIV_FILTER_RADIUS, "0"), SetText(*c, ZODARIV_FILTER_EFFECT, "0"),
-        SetText(*c, ZODARIV_ARITHMETIC_OPERAND, "");
-    for (int id : {ZODARIV_FILTER_COMPUTE, ZODARIV_ARITHMETIC_OPERAND, ZODARIV_ARITHMETIC_COMPUTE})
-        Enable(*c, id, false);
+    f.radius = "0", f.effect = "0";
     // Cloning
     SetRange(*c, ZODARIV_CLONE_RADIUS_BAR, 0, 25), Bar(*c, ZODARIV_CLONE_RADIUS_BAR).position = 7;
     SetRange(*c, ZODARIV_CLONE_FEATHER_BAR, 0, 100), Bar(*c, ZODARIV_CLONE_FEATHER_BAR).position = 100;
@@ -1231,21 +1225,10 @@ void InitZodArivControls(ZodArivControls* c) {
     for (int k = 0; k < 6; k++) c->colors.rgb[k] = "0", SetRange(*c, kRgbEdits[k] - 1, -50, 50);
     for (int k = 0; k < 3; k++) c->colors.hsl[k] = "0", SetRange(*c, kHslEdits[k] - 1, -50, 50);
     // Editor
-    for (int id = ZODARIV_EDITOR_COLUMN; id <= ZODARIV_EDITOR_SWATCH; id++) SetText(*c, id, "");
-    SetText(*c, ZODARIV_LEFT_SWATCH, ""), SetText(*c, ZODARIV_RIGHT_SWATCH, "");
-    for (int id : {ZODARIV_CAPTURE_LEFT, ZODARIV_CAPTURE_RIGHT}) Check(*c, id, false);
-    for (int id : kEditorTools) Check(*c, id, false);
-    SetText(*c, ZODARIV_EDITOR_TOLERANCE, "12"), SetText(*c, ZODARIV_EDITOR_RADIUS, "7"),
-        SetText(*c, ZODARIV_EDITOR_FEATHER, "100");
-    // Mask
-    for (int id = ZODARIV_MASK_COLUMN; id <= ZODARIV_MASK_SWATCH; id++) SetText(*c, id, "");
-    for (int id : {ZODARIV_MASK_ELLIPSE, ZODARIV_MASK_RECTANGLE, ZODARIV_MASK_POLYGON, ZODARIV_MASK_ROUND_BRUSH,
-                   ZODARIV_MASK_SQUARE_BRUSH, ZODARIV_MASK_QUAD_SCAN, ZODARIV_MASK_OCTO_SCAN, ZODARIV_MASK_MATCHING})
-        Check(*c, id, id == ZODARIV_MASK_QUAD_SCAN);
-    for (int id : {ZODARIV_MASK_ELLIPSE, ZODARIV_MASK_RECTANGLE, ZODARIV_MASK_POLYGON}) Enable(*c, id, false);
-    SetText(*c, ZODARIV_MASK_RADIUS, "7"), SetText(*c, ZODARIV_MASK_TOLERANCE, "12"),
-        SetText(*c, ZODARIV_FEATHER_RADIUS, "7");
-    Check(*c, ZODARIV_FEATHER_MASKED, false), Check(*c, ZODARIV_FEATHER_UNMASKED, false);
+    c->editor.tolerance = "12", c->editor.radius = "7", c->editor.feather = "100";
+    // Mask: the quad scan chosen, the shapes disabled
+    c->mask.quadScan = true;
+    c->mask.radius = "7", c->mask.tolerance = "12", c->mask.featherRadius = "7";
 }
 
 std::vector<int> ColorRowControls(bool rgb) {
@@ -1262,16 +1245,14 @@ std::vector<int> ColorRowControls(bool rgb) {
 
 void ResetUndoPair(ZodArivState* s, Cell* item, int pair) {
     ZodArivControls& c = s->controls;
-    const UndoPairIds& p = kUndoPairs[pair];
     if (!ResetUndoPairImage(item, c.undoPairs[pair])) return;
     c.undoPairs[pair] = kUndoPairIdle;
-    Enable(c, p.undo, false), Enable(c, p.apply, false);
+    c.undoPairsEnabled[pair] = false;
     if (pair == kPairFilters) ClearFilterCache(s);
 }
 
-int FilterRegionMode(const ZodArivControls& c) {
-    const int sum = (Checked(c, ZODARIV_FILTER_DIM) ? 1 : 0) + (Checked(c, ZODARIV_FILTER_MEDIUM) ? 2 : 0) +
-                    (Checked(c, ZODARIV_FILTER_BRIGHT) ? 4 : 0);
+int FilterRegionMode(const FiltersTabFields& f) {
+    const int sum = (f.dim ? 1 : 0) + (f.medium ? 2 : 0) + (f.bright ? 4 : 0);
     static const int kModes[8] = {0, 1, 2, -3, 3, -2, -1, 0};
     return kModes[sum];
 }
@@ -1325,11 +1306,11 @@ int ZodArivTabCommand(ZodArivState* s, int id, int notice) {
             if (image) AlternateImageSlot(item, kSlotDelete);
             UpdateZodArivTabs(s);
             c.undoPairs[k] = kUndoPairIdle;
-            Enable(c, p.undo, false), Enable(c, p.apply, false);
+            c.undoPairsEnabled[k] = false;
             if (k == kPairFilters) {
                 for (int bar : {ZODARIV_FILTER_RADIUS_BAR, ZODARIV_FILTER_EFFECT_BAR}) Bar(c, bar).position = 0;
-                SetText(c, ZODARIV_FILTER_RADIUS, "0"), SetText(c, ZODARIV_FILTER_EFFECT, "0");
-                Enable(c, ZODARIV_FILTER_COMPUTE, false);
+                c.filters.radius = "0", c.filters.effect = "0";
+                c.filters.computeEnabled = false;
             }
             if (k == kPairColors) ZeroColorEdits(c);
             return 1;
@@ -1366,8 +1347,8 @@ int ZodArivTabScroll(ZodArivState* s, int id, int code, int position) {
     case ZODARIV_GREY_CURVE_BAR: Bar(c, id).position = position; return CurveTrackbar(s, id, position);
     case ZODARIV_FILTER_RADIUS_BAR: {
         Bar(c, id).position = position;
-        SetInt(c, ZODARIV_FILTER_RADIUS, position);
-        Enable(c, ZODARIV_FILTER_COMPUTE, true);
+        c.filters.radius = std::to_string(position);
+        c.filters.computeEnabled = true;
         Cell* item;
         ZodArivImage(s, &item);
         OnFilterParameter(s, item);
@@ -1375,7 +1356,7 @@ int ZodArivTabScroll(ZodArivState* s, int id, int code, int position) {
     }
     case ZODARIV_FILTER_EFFECT_BAR: {
         Bar(c, id).position = position;
-        SetInt(c, ZODARIV_FILTER_EFFECT, position);
+        c.filters.effect = std::to_string(position);
         Cell* item;
         ZodArivImage(s, &item);
         OnEffectChanged(s, item);
@@ -1488,15 +1469,16 @@ int ZodArivHistogramReadOut(ZodArivState* s) {
                      : b == -16 ? reinterpret_cast<const int16_t*>(p)[at.column]
                      : b == 32 ? reinterpret_cast<const int32_t*>(p)[at.column]
                                 : reinterpret_cast<const float*>(p)[at.column];
-            SetInt(c, ZODARIV_READOUT_X, at.column);
-            SetInt(c, ZODARIV_READOUT_Y, at.row);
-            SetText(c, ZODARIV_READOUT_Z, b == -32 ? FloatText(v) : std::to_string(int64_t(v)));
+            std::string* readout = c.histogram.readout;
+            readout[0] = std::to_string(at.column);
+            readout[1] = std::to_string(at.row);
+            readout[2] = b == -32 ? FloatText(v) : std::to_string(int64_t(v));
             s->markerValues[0] = float(v), s->markerValues[1] = s->markerValues[2] = 0;
             s->markerShown = true;
             Invalidate(c, ZODARIV_GREY_HISTOGRAM);
         }
     }
-    if (!s->markerShown && FieldIsFilled(c.values, ZODARIV_READOUT_Z))
-        for (int id : {ZODARIV_READOUT_X, ZODARIV_READOUT_Y, ZODARIV_READOUT_Z}) SetText(c, id, "");
+    if (!s->markerShown && IsFilled(c.histogram.readout[2]))
+        for (std::string& field : c.histogram.readout) field.clear();
     return 1;
 }

@@ -35,18 +35,32 @@ constexpr int kRgbEdits[6] = {
     ZODARIV_RGB_RED_OFFSET,    ZODARIV_RGB_GREEN_OFFSET, ZODARIV_RGB_BLUE_OFFSET, ZODARIV_RGB_RED_SCALING,
     ZODARIV_RGB_GREEN_SCALING, ZODARIV_RGB_BLUE_SCALING};
 constexpr int kHslEdits[3] = {ZODARIV_HSL_HUE, ZODARIV_HSL_SATURATION, ZODARIV_HSL_LIGHTNESS};
+// The Histogram tab's level edits in the order of HistogramTabFields.levels,
+// its curve edits in the order of .curves and its read-out in that of .readout.
+constexpr int kLevelLowEdits[4] = {ZODARIV_RED_LOW, ZODARIV_GREEN_LOW, ZODARIV_BLUE_LOW, ZODARIV_GREY_LOW};
+constexpr int kLevelHighEdits[4] = {ZODARIV_RED_HIGH, ZODARIV_GREEN_HIGH, ZODARIV_BLUE_HIGH, ZODARIV_GREY_HIGH};
+constexpr int kCurveEdits[3] = {ZODARIV_RED_CURVE, ZODARIV_GREEN_CURVE, ZODARIV_BLUE_CURVE};
+constexpr int kReadoutFields[3] = {ZODARIV_READOUT_X, ZODARIV_READOUT_Y, ZODARIV_READOUT_Z};
+// The cursor pixel's fields of the Editor and Mask tabs, in the order of
+// CursorPixelFields.
+constexpr int kEditorPixelFields[6] = {ZODARIV_EDITOR_COLUMN, ZODARIV_EDITOR_ROW,  ZODARIV_EDITOR_RED,
+                                       ZODARIV_EDITOR_GREEN,  ZODARIV_EDITOR_BLUE, ZODARIV_EDITOR_SWATCH};
+constexpr int kMaskPixelFields[6] = {ZODARIV_MASK_COLUMN, ZODARIV_MASK_ROW,  ZODARIV_MASK_RED,
+                                     ZODARIV_MASK_GREEN,  ZODARIV_MASK_BLUE, ZODARIV_MASK_SWATCH};
+// The Filters tab's radius row, which its filter boxes enable.
+constexpr int kFilterRadiusRow[3] = {ZODARIV_FILTER_RADIUS_LABEL, ZODARIV_FILTER_RADIUS_BAR, ZODARIV_FILTER_RADIUS};
+
 // The controls of the Colors tab's RGB rows (rgb) or HSL rows, which the
 // rows' box enables.
 std::vector<int> ColorRowControls(bool rgb);
 
-// Initial texts, checks, enabled states and trackbar ranges of the tabs.
+// Initial fields, enabled states and trackbar ranges of the tabs.
 void InitZodArivControls(ZodArivControls* c);
 
 // The undo pairs by index into kUndoPairs.
 constexpr int kPairFilters = 0, kPairCloning = 1, kPairColors = 2, kPairEditor = 3;
-// A pair whose caption does not begin with "." gets "...", both buttons
-// disabled and the alternate image dropped; the Filters pair also clears the
-// filter cache.
+// A pair that is not idle becomes idle ("..."), both buttons disabled and
+// the alternate image dropped; the Filters pair also clears the filter cache.
 void ResetUndoPair(ZodArivState* s, Cell* item, int pair);
 
 // WM_COMMAND of a tab control (Histogram to Mask, the undo pairs). The
@@ -76,7 +90,7 @@ int ZodArivHistogramReadOut(ZodArivState* s);
 PixelBuffer* UpdateZodArivTabs(ZodArivState* s);
 
 // The Filters tab's region mode from its three region boxes.
-int FilterRegionMode(const ZodArivControls& c);
+int FilterRegionMode(const FiltersTabFields& f);
 // The Histogram tab's level refresh: edits, curve trackbars, the window of
 // the eight level trackbars, the histograms recounted.
 void RefreshHistogramLevels(ZodArivState* s, PixelBuffer* image);

@@ -47,17 +47,20 @@ struct EditComponentsState {
     int highlighted = 0;   // the highlighted Component's index + 1
     int shownHighlight = 0;
     HIMAGELIST icons = nullptr;
+    HWND list = nullptr;   // the list view, from the start to the end of the dialog
+    HWND edit = nullptr;   // the edit field laid over a cell
+    HHOOK hook = nullptr;  // the keyboard hook turning Tab and the arrows into cell moves
 };
 
-// One dialog at a time: the hook needs the handles without a window.
-HWND TheList = nullptr;
-HWND TheEdit = nullptr;
-HHOOK TheHook = nullptr;
+// A keyboard hook procedure is called without a parameter of ours, so it
+// finds the open dialog's record here. One dialog at a time: set from the
+// dialog's start to its end, and a second opening is refused meanwhile.
+EditComponentsState* TheHookedDialog = nullptr;
 
-// The geometry for the program run: the first opening reads the setting.
+// The geometry for the program run, not for one dialog: the first opening
+// reads the setting, later openings start where the last one ended.
 ListGeometry TheGeometry;
 bool TheGeometryRead = false;
-
 
 void BaseUnits(HWND dialog, int* b, int* v) {
     RECT units = {0, 0, 4, 8};
@@ -91,51 +94,51 @@ EditComponentRow* RowAt(EditComponentsState* s, int item) {
     LVITEMA it{};
     it.mask = LVIF_PARAM;
     it.iItem = item;
-    if (!ListView_GetItem(TheList, &it) || it.lParam < 0 || size_t(it.lParam) >= s->rows.size()) return nullptr;
+    if (!ListView_GetItem(s->list, &it) || it.lParam < 0 || size_t(it.lParam) >= s->rows.size()) return nullptr;
     return &s->rows[size_t(it.lParam)];
 }
 
-int ItemOfIndex(int index) {
+int ItemOfIndex(HWND list, int index) {
     LVFINDINFOA find{};
     find.flags = LVFI_PARAM;
     find.lParam = index;
-    return int(SendMessageA(TheList, LVM_FINDITEMA, WPARAM(-1), LPARAM(&find)));
+    return int(SendMessageA(list, LVM_FINDITEMA, WPARAM(-1), LPARAM(&find)));
 }
 
-void SetCell(int item, int column, const std::string& text) {
+void SetCell(HWND list, int item, int column, const std::string& text) {
     LVITEMA sub{};
     sub.iSubItem = column;
     sub.pszText = const_cast<char*>(text.c_str());
-    SendMessageA(TheList, LVM_SETITEMTEXTA, WPARAM(item), LPARAM(&sub));
+    SendMessageA(list, LVM_SETITEMTEXTA, WPARAM(item), LPARAM(&sub));
 }
 
 // The cell's rectangle in the list's client coordinates.
-RECT CellRect(int cell) {
+RECT CellRect(HWND list, int cell) {
     RECT r{};
     r.top = ColumnOfCell(cell);
     r.left = LVIR_BOUNDS;
-    SendMessageA(TheList, LVM_GETSUBITEMRECT, WPARAM(RowOfCell(cell)), LPARAM(&r));
+    SendMessageA(list, LVM_GETSUBITEMRECT, WPARAM(RowOfCell(cell)), LPARAM(&r));
     return r;
 }
 
-void MovePointerToCell(int cell) {
-    RECT r = CellRect(cell);
+void MovePointerToCell(HWND list, int cell) {
+    RECT r = CellRect(list, cell);
     POINT p = {r.left + 16, r.bottom - 1};
-    ClientToScreen(TheList, &p);
+    ClientToScreen(list, &p);
     SetCursorPos(p.x, p.y);
 }
 
 // Lays the edit field over its cell; false when the cell is no longer
 // inside the list's view.
-bool PlaceEditField(HWND dialog, int cell) {
-    RECT r = CellRect(cell), client, field;
-    GetClientRect(TheList, &client);
-    GetWindowRect(TheEdit, &field);
+bool PlaceEditField(HWND dialog, EditComponentsState* s, int cell) {
+    RECT r = CellRect(s->list, cell), client, field;
+    GetClientRect(s->list, &client);
+    GetWindowRect(s->edit, &field);
     const int height = field.bottom - field.top;
     POINT at = {r.left, (r.top + r.bottom - height) / 2};
-    ClientToScreen(TheList, &at);
+    ClientToScreen(s->list, &at);
     ScreenToClient(dialog, &at);
-    SetWindowPos(TheEdit, HWND_TOP, at.x, at.y, r.right - r.left, height, SWP_NOACTIVATE);
+    SetWindowPos(s->edit, HWND_TOP, at.x, at.y, r.right - r.left, height, SWP_NOACTIVATE);
     return r.left >= client.left && r.right <= client.right + 4 && r.top >= client.top && r.bottom <= client.bottom;
 }
 
@@ -143,17 +146,17 @@ void OpenCell(HWND dialog, EditComponentsState* s, int cell, bool fromKeyboard) 
     EditComponentRow* row = RowAt(s, RowOfCell(cell));
     const int column = ColumnOfCell(cell);
     if (!row || column <= 0 || column >= kEditComponentColumns) return;
-    ListView_EnsureVisible(TheList, RowOfCell(cell), FALSE);
-    PlaceEditField(dialog, cell);
-    SetWindowTextA(TheEdit, row->cell[column].substr(0, 255).c_str());
-    SendMessageA(TheEdit, EM_SETSEL, 0, -1);
-    SendMessageA(TheEdit, EM_SETMODIFY, FALSE, 0);
+    ListView_EnsureVisible(s->list, RowOfCell(cell), FALSE);
+    PlaceEditField(dialog, s, cell);
+    SetWindowTextA(s->edit, row->cell[column].substr(0, 255).c_str());
+    SendMessageA(s->edit, EM_SETSEL, 0, -1);
+    SendMessageA(s->edit, EM_SETMODIFY, FALSE, 0);
     s->editCell = cell;
-    ShowWindow(TheEdit, SW_SHOW);
-    SetFocus(TheEdit);
+    ShowWindow(s->edit, SW_SHOW);
+    SetFocus(s->edit);
     if (fromKeyboard) {
         RECT f;
-        GetWindowRect(TheEdit, &f);
+        GetWindowRect(s->edit, &f);
         SetCursorPos(f.left + 16, f.bottom - 4);
     }
 }
@@ -164,38 +167,38 @@ void CommitCell(EditComponentsState* s) {
     if (!cell) return;
     s->editCell = 0;
     char text[256];
-    GetWindowTextA(TheEdit, text, sizeof text);
-    ShowWindow(TheEdit, SW_HIDE);
+    GetWindowTextA(s->edit, text, sizeof text);
+    ShowWindow(s->edit, SW_HIDE);
     s->lastCell = cell;
     EditComponentRow* row = RowAt(s, RowOfCell(cell));
     if (!row || !SetEditComponentCell(row, ColumnOfCell(cell), text)) return;
-    SetCell(RowOfCell(cell), ColumnOfCell(cell), row->cell[ColumnOfCell(cell)]);
-    SetCell(RowOfCell(cell), 0, row->cell[0]);
+    SetCell(s->list, RowOfCell(cell), ColumnOfCell(cell), row->cell[ColumnOfCell(cell)]);
+    SetCell(s->list, RowOfCell(cell), 0, row->cell[0]);
 }
 
 // Escape in the field: its text back from the cell, then committed
 // unchanged as the list takes the focus.
 void CancelCell(EditComponentsState* s) {
     EditComponentRow* row = RowAt(s, RowOfCell(s->editCell));
-    if (row) SetWindowTextA(TheEdit, row->cell[ColumnOfCell(s->editCell)].c_str());
-    SendMessageA(TheEdit, EM_SETSEL, 0, -1);
-    SendMessageA(TheEdit, EM_SETMODIFY, FALSE, 0);
+    if (row) SetWindowTextA(s->edit, row->cell[ColumnOfCell(s->editCell)].c_str());
+    SendMessageA(s->edit, EM_SETSEL, 0, -1);
+    SendMessageA(s->edit, EM_SETMODIFY, FALSE, 0);
     RECT f;
     POINT p;
-    GetWindowRect(TheEdit, &f);
+    GetWindowRect(s->edit, &f);
     if (GetCursorPos(&p) && p.y >= f.top && p.y < f.bottom) SetCursorPos(f.left + 16, (f.top + f.bottom) / 2);
-    SetFocus(TheList);
+    SetFocus(s->list);
 }
 
 // A header click or the dialog's end: the open edit is dropped unstored.
 void DropCell(EditComponentsState* s) {
     s->editCell = 0;
-    ShowWindow(TheEdit, SW_HIDE);
+    ShowWindow(s->edit, SW_HIDE);
 }
 
-void SelectItem(int item) {
-    ListView_SetItemState(TheList, item, 0, LVIS_SELECTED | LVIS_FOCUSED);
-    ListView_SetItemState(TheList, item, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+void SelectItem(HWND list, int item) {
+    ListView_SetItemState(list, item, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_SetItemState(list, item, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
 }
 
 // A click on the list: the row under the pointer is selected, and the cell
@@ -203,14 +206,14 @@ void SelectItem(int item) {
 void ClickList(HWND dialog, EditComponentsState* s) {
     POINT p;
     GetCursorPos(&p);
-    ScreenToClient(TheList, &p);
-    const int top = ListView_GetTopIndex(TheList);
-    const int last = top + ListView_GetCountPerPage(TheList) + 1;
+    ScreenToClient(s->list, &p);
+    const int top = ListView_GetTopIndex(s->list);
+    const int last = top + ListView_GetCountPerPage(s->list) + 1;
     int item = -1;
     RECT bounds{};
-    for (int i = top; i <= last && i < ListView_GetItemCount(TheList); i++) {
+    for (int i = top; i <= last && i < ListView_GetItemCount(s->list); i++) {
         RECT r;
-        if (ListView_GetItemRect(TheList, i, &r, LVIR_BOUNDS) && p.y >= r.top && p.y < r.bottom) {
+        if (ListView_GetItemRect(s->list, i, &r, LVIR_BOUNDS) && p.y >= r.top && p.y < r.bottom) {
             item = i;
             bounds = r;
             break;
@@ -220,9 +223,9 @@ void ClickList(HWND dialog, EditComponentsState* s) {
         ErrorBeep();
         return;
     }
-    SelectItem(item);
+    SelectItem(s->list, item);
     s->keyCell = 0;
-    std::vector<int> widths = ColumnWidths(TheList);
+    std::vector<int> widths = ColumnWidths(s->list);
     const int column = EditColumnAt(widths.data(), kEditComponentColumns, p.x - bounds.left);
     if (column > 0) OpenCell(dialog, s, CellOf(item, column), false);
 }
@@ -232,13 +235,13 @@ void ClickList(HWND dialog, EditComponentsState* s) {
 void WalkCell(EditComponentsState* s, WORD key) {
     int cell = s->keyCell ? s->keyCell : s->lastCell;
     int row = RowOfCell(cell), column = ColumnOfCell(cell);
-    std::vector<int> widths = ColumnWidths(TheList);
+    std::vector<int> widths = ColumnWidths(s->list);
     RECT client;
-    GetClientRect(TheList, &client);
+    GetClientRect(s->list, &client);
     int first, lastColumn;
-    VisibleEditColumns(widths.data(), kEditComponentColumns, ListScroll(TheList), client.right, &first, &lastColumn);
+    VisibleEditColumns(widths.data(), kEditComponentColumns, ListScroll(s->list), client.right, &first, &lastColumn);
     EditCellKey move = key == VK_UP ? kCellUp : key == VK_DOWN ? kCellDown : key == VK_BACK ? kCellLeft : kCellRight;
-    if (!MoveEditCell(move, ListView_GetItemCount(TheList), first, lastColumn, &row, &column)) {
+    if (!MoveEditCell(move, ListView_GetItemCount(s->list), first, lastColumn, &row, &column)) {
         ErrorBeep();
         return;
     }
@@ -246,8 +249,8 @@ void WalkCell(EditComponentsState* s, WORD key) {
     // The list moves its selection on Up and Down itself, after this notice;
     // a wrap of Space or Backspace selects the row here.
     if (row != RowOfCell(cell) && move != kCellUp && move != kCellDown) {
-        ListView_EnsureVisible(TheList, row, FALSE);
-        SelectItem(row);
+        ListView_EnsureVisible(s->list, row, FALSE);
+        SelectItem(s->list, row);
     }
     PostMessageA(s->dialog, kMsgShowCellCursor, 0, 0);
 }
@@ -266,10 +269,11 @@ void PressKey(WORD key) {
 }
 
 LRESULT CALLBACK EditComponentsKeyHook(int code, WPARAM wParam, LPARAM lParam) {
+    const EditComponentsState* s = TheHookedDialog;
     const bool keyUp = (lParam & 0x80000000) != 0;
-    if (code != HC_ACTION || keyUp) return CallNextHookEx(TheHook, code, wParam, lParam);
+    if (!s || code != HC_ACTION || keyUp) return CallNextHookEx(s ? s->hook : nullptr, code, wParam, lParam);
     HWND focus = GetFocus();
-    if (focus && focus == TheEdit) {
+    if (focus && focus == s->edit) {
         if (wParam == VK_TAB) {
             if (GetAsyncKeyState(VK_TAB) & 0x8000) InjectKey(VK_TAB, true);
             PressKey(VK_RETURN);
@@ -283,13 +287,13 @@ LRESULT CALLBACK EditComponentsKeyHook(int code, WPARAM wParam, LPARAM lParam) {
             PressKey(VK_RETURN);
             return 1;
         }
-    } else if (focus && focus == TheList) {
+    } else if (focus && focus == s->list) {
         if (wParam == VK_RIGHT || wParam == VK_LEFT) {
             PressKey(wParam == VK_RIGHT ? VK_SPACE : VK_BACK);
             return 1;
         }
     }
-    return CallNextHookEx(TheHook, code, wParam, lParam);
+    return CallNextHookEx(s->hook, code, wParam, lParam);
 }
 
 // ---- Order
@@ -302,7 +306,7 @@ int CALLBACK EditComponentsSortCompare(LPARAM first, LPARAM second, LPARAM dialo
                                     (sort & kSortDescending) != 0);
 }
 
-void SortRows(HWND dialog) { ListView_SortItems(TheList, EditComponentsSortCompare, LPARAM(dialog)); }
+void SortRows(EditComponentsState* s) { ListView_SortItems(s->list, EditComponentsSortCompare, LPARAM(s->dialog)); }
 
 // ---- Highlight
 
@@ -320,10 +324,10 @@ void ClearHighlight(EditComponentsState* s) {
 
 void OnItemChanged(EditComponentsState* s, const NMLISTVIEW* change) {
     if ((change->uChanged & LVIF_STATE) && (change->uNewState & LVIS_SELECTED) && !(change->uOldState & LVIS_SELECTED)) {
-        const int previous = s->highlighted ? ItemOfIndex(s->highlighted - 1) : -1;
+        const int previous = s->highlighted ? ItemOfIndex(s->list, s->highlighted - 1) : -1;
         if (previous >= 0 && previous != change->iItem) {
             s->highlighted = 0;
-            ListView_SetItemState(TheList, previous, 0, LVIS_SELECTED | LVIS_FOCUSED);
+            ListView_SetItemState(s->list, previous, 0, LVIS_SELECTED | LVIS_FOCUSED);
         }
         if (s->keyCell) s->keyCell = CellOf(change->iItem, ColumnOfCell(s->keyCell));
         s->highlighted = int(change->lParam) + 1;
@@ -333,8 +337,8 @@ void OnItemChanged(EditComponentsState* s, const NMLISTVIEW* change) {
 
 // ---- Opening, layout, saving
 
-void Fill(HWND dialog, EditComponentsState* s) {
-    ListView_SetExtendedListViewStyle(TheList, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_SUBITEMIMAGES);
+void Fill(EditComponentsState* s) {
+    ListView_SetExtendedListViewStyle(s->list, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_SUBITEMIMAGES);
     Cell* document = s->owner->ActiveDataFile;
     const int kind = document ? DataFileKind(document) : 0;
     const bool schematic = kind == kEditorSchematic;
@@ -352,14 +356,14 @@ void Fill(HWND dialog, EditComponentsState* s) {
         ImageList_AddIcon(s->icons, icon);
         if (icon) DestroyIcon(icon);
     }
-    ListView_SetImageList(TheList, s->icons, LVSIL_SMALL);
+    ListView_SetImageList(s->list, s->icons, LVSIL_SMALL);
     for (int c = 0; c < kEditComponentColumns; c++) {
         LVCOLUMNA column{};
         column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
         column.pszText = const_cast<char*>(headers[c].c_str());
         column.cx = TheGeometry.widths[size_t(c)];
         column.iSubItem = c;
-        SendMessageA(TheList, LVM_INSERTCOLUMNA, WPARAM(c), LPARAM(&column));
+        SendMessageA(s->list, LVM_INSERTCOLUMNA, WPARAM(c), LPARAM(&column));
     }
     s->rows = EditComponentRows(document);
     for (size_t i = 0; i < s->rows.size(); i++) {
@@ -369,18 +373,18 @@ void Fill(HWND dialog, EditComponentsState* s) {
         item.pszText = const_cast<char*>(s->rows[i].cell[0].c_str());
         item.iImage = EditComponentIconIndex(s->rows[i]);
         item.lParam = LPARAM(i);
-        const int at = int(SendMessageA(TheList, LVM_INSERTITEMA, 0, LPARAM(&item)));
-        for (int c = 1; c < kEditComponentColumns; c++) SetCell(at, c, s->rows[i].cell[c]);
+        const int at = int(SendMessageA(s->list, LVM_INSERTITEMA, 0, LPARAM(&item)));
+        for (int c = 1; c < kEditComponentColumns; c++) SetCell(s->list, at, c, s->rows[i].cell[c]);
     }
-    if (TheGeometry.scroll) ListView_Scroll(TheList, TheGeometry.scroll, 0);
-    if (TheGeometry.sort) SortRows(dialog);
+    if (TheGeometry.scroll) ListView_Scroll(s->list, TheGeometry.scroll, 0);
+    if (TheGeometry.sort) SortRows(s);
     const int n = s->initialRow;
     if (n > 0 && n <= int(s->rows.size())) {
-        const int item = ItemOfIndex(n - 1);
-        const int below = item + ListView_GetCountPerPage(TheList) / 2;
-        ListView_EnsureVisible(TheList, below < int(s->rows.size()) ? below : int(s->rows.size()) - 1, FALSE);
-        ListView_EnsureVisible(TheList, item, FALSE);
-        SelectItem(item);
+        const int item = ItemOfIndex(s->list, n - 1);
+        const int below = item + ListView_GetCountPerPage(s->list) / 2;
+        ListView_EnsureVisible(s->list, below < int(s->rows.size()) ? below : int(s->rows.size()) - 1, FALSE);
+        ListView_EnsureVisible(s->list, item, FALSE);
+        SelectItem(s->list, item);
         s->lastCell = CellOf(item, kEditColumnName + 1);
     }
 }
@@ -388,10 +392,11 @@ void Fill(HWND dialog, EditComponentsState* s) {
 void InitDialog(HWND dialog, EditComponentsState* s) {
     SetDialogIcon(dialog);
     s->dialog = dialog;
-    TheList = GetDlgItem(dialog, EDIT_COMPONENTS_LIST);
-    TheEdit = GetDlgItem(dialog, EDIT_COMPONENTS_EDIT);
-    TheHook = SetWindowsHookExA(WH_KEYBOARD, EditComponentsKeyHook, nullptr, GetCurrentThreadId());
-    ShowWindow(TheEdit, SW_HIDE);
+    s->list = GetDlgItem(dialog, EDIT_COMPONENTS_LIST);
+    s->edit = GetDlgItem(dialog, EDIT_COMPONENTS_EDIT);
+    TheHookedDialog = s;
+    s->hook = SetWindowsHookExA(WH_KEYBOARD, EditComponentsKeyHook, nullptr, GetCurrentThreadId());
+    ShowWindow(s->edit, SW_HIDE);
     if (!TheGeometryRead) {
         TheGeometryRead = true;
         ReadListGeometry(kGeometryKey, 4, kEditComponentColumns, &TheGeometry);
@@ -406,7 +411,7 @@ void InitDialog(HWND dialog, EditComponentsState* s) {
         TheGeometry.sort = 0;
         TheGeometry.widths = DefaultWidths(dialog);
     }
-    Fill(dialog, s);
+    Fill(s);
     if (CheckReadOnly(s->owner->ActiveDataFile, kReadOnlySilently)) EnableWindow(GetDlgItem(dialog, EDIT_COMPONENTS_CONFIRM), FALSE);
     EnableWindow(GetDlgItem(dialog, EDIT_COMPONENTS_SAVE), FALSE);
     FocusControl(dialog, DLG_ESCAPE);
@@ -414,7 +419,7 @@ void InitDialog(HWND dialog, EditComponentsState* s) {
 
 // The buttons on one line at the bottom, "&Escape" at the right and
 // "&Save" between the two; the list fills the rest.
-void Layout(HWND dialog) {
+void Layout(HWND dialog, EditComponentsState* s) {
     RECT client;
     GetClientRect(dialog, &client);
     int b, v;
@@ -427,34 +432,35 @@ void Layout(HWND dialog) {
     const int sw = save.right - save.left;
     MoveWindow(GetDlgItem(dialog, EDIT_COMPONENTS_SAVE), (confirm.right + client.right - b - bw - sw) / 2, y, sw, bh, TRUE);
     RECT list = ControlRect(dialog, EDIT_COMPONENTS_LIST);
-    MoveWindow(TheList, list.left, list.top, client.right - b - list.left, y - v / 2 - list.top, TRUE);
+    MoveWindow(s->list, list.left, list.top, client.right - b - list.left, y - v / 2 - list.top, TRUE);
 }
 
-void RecordGeometry(HWND dialog) {
+void RecordGeometry(HWND dialog, EditComponentsState* s) {
     RECT r;
     GetWindowRect(dialog, &r);
     TheGeometry.rect = {int(r.left), int(r.top), int(r.right), int(r.bottom)};
-    TheGeometry.widths = ColumnWidths(TheList);
-    TheGeometry.scroll = ListScroll(TheList);
+    TheGeometry.widths = ColumnWidths(s->list);
+    TheGeometry.scroll = ListScroll(s->list);
 }
 
-void Save(HWND dialog) {
+void Save(HWND dialog, EditComponentsState* s) {
     const int answer = MessageBoxA(dialog, SaveSetupQuestion("Edit Components").c_str(), "Save Setup Warning", MB_YESNOCANCEL);
     if (answer != IDYES) return;
-    RecordGeometry(dialog);
+    RecordGeometry(dialog, s);
     SaveListGeometry(kGeometryKey, TheGeometry);
     EnableWindow(GetDlgItem(dialog, EDIT_COMPONENTS_SAVE), FALSE);
 }
 
 void EndEditComponents(HWND dialog, EditComponentsState* s, INT_PTR answer) {
     DropCell(s);
-    RecordGeometry(dialog);
-    if (TheHook) UnhookWindowsHookEx(TheHook);
-    TheHook = nullptr;
-    ListView_SetImageList(TheList, nullptr, LVSIL_SMALL);
+    RecordGeometry(dialog, s);
+    if (s->hook) UnhookWindowsHookEx(s->hook);
+    s->hook = nullptr;
+    TheHookedDialog = nullptr;
+    ListView_SetImageList(s->list, nullptr, LVSIL_SMALL);
     if (s->icons) ImageList_Destroy(s->icons);
     s->icons = nullptr;
-    TheList = TheEdit = nullptr;
+    s->list = s->edit = nullptr;
     EndDialog(dialog, answer);
 }
 
@@ -462,15 +468,15 @@ void EndEditComponents(HWND dialog, EditComponentsState* s, INT_PTR answer) {
 // field, the keyboard or the last edit is opened.
 void OnEnter(HWND dialog, EditComponentsState* s) {
     HWND focus = GetFocus();
-    if (focus == TheEdit) {
+    if (focus == s->edit) {
         RECT f;
         POINT p;
-        GetWindowRect(TheEdit, &f);
+        GetWindowRect(s->edit, &f);
         if (GetCursorPos(&p) && p.y >= f.top && p.y < f.bottom) SetCursorPos(f.left + 16, f.bottom - 4);
-        SetFocus(TheList);
+        SetFocus(s->list);
         return;
     }
-    if (focus != TheList) return;
+    if (focus != s->list) return;
     const int cell = s->editCell ? s->editCell : s->keyCell ? s->keyCell : s->lastCell;
     s->keyCell = 0;
     if (cell) OpenCell(dialog, s, cell, true);
@@ -484,7 +490,7 @@ BOOL OnNotify(HWND dialog, EditComponentsState* s, const NMHDR* header) {
     case LVN_COLUMNCLICK:
         DropCell(s);
         TheGeometry.sort = NextListSortWord(TheGeometry.sort, reinterpret_cast<const NMLISTVIEW*>(header)->iSubItem);
-        SortRows(dialog);
+        SortRows(s);
         return TRUE;
     case LVN_KEYDOWN: {
         const WORD key = reinterpret_cast<const NMLVKEYDOWN*>(header)->wVKey;
@@ -493,8 +499,8 @@ BOOL OnNotify(HWND dialog, EditComponentsState* s, const NMHDR* header) {
     }
     case NM_CUSTOMDRAW: {
         const auto* draw = reinterpret_cast<const NMLVCUSTOMDRAW*>(header);
-        if (draw->nmcd.dwDrawStage == CDDS_PREPAINT && s->editCell && !PlaceEditField(dialog, s->editCell))
-            SetFocus(TheList);   // the cell scrolled away: committed
+        if (draw->nmcd.dwDrawStage == CDDS_PREPAINT && s->editCell && !PlaceEditField(dialog, s, s->editCell))
+            SetFocus(s->list);   // the cell scrolled away: committed
         SetWindowLongPtrA(dialog, DWLP_MSGRESULT, CDRF_DODEFAULT);
         return TRUE;
     }
@@ -511,19 +517,19 @@ INT_PTR CALLBACK EditComponentsProc(HWND dialog, UINT message, WPARAM wParam, LP
         return FALSE;
     case WM_NOTIFY: return s ? OnNotify(dialog, s, reinterpret_cast<const NMHDR*>(lParam)) : FALSE;
     case WM_SIZE:
-        if (s && TheList) {
-            Layout(dialog);
+        if (s && s->list) {
+            Layout(dialog, s);
             EnableWindow(GetDlgItem(dialog, EDIT_COMPONENTS_SAVE), TRUE);
         }
         return TRUE;
     case kMsgShowCellCursor:
-        if (s && TheList && s->keyCell) {
-            ListView_EnsureVisible(TheList, RowOfCell(s->keyCell), FALSE);
-            MovePointerToCell(s->keyCell);
+        if (s && s->list && s->keyCell) {
+            ListView_EnsureVisible(s->list, RowOfCell(s->keyCell), FALSE);
+            MovePointerToCell(s->list, s->keyCell);
         }
         return TRUE;
     case WM_MOVE:
-        if (s && TheList) {
+        if (s && s->list) {
             RECT r;
             GetWindowRect(dialog, &r);
             TheGeometry.rect = {int(r.left), int(r.top), int(r.right), int(r.bottom)};
@@ -539,16 +545,16 @@ INT_PTR CALLBACK EditComponentsProc(HWND dialog, UINT message, WPARAM wParam, LP
         switch (id) {
         case DLG_CONFIRM: OnEnter(dialog, s); return TRUE;
         case EDIT_COMPONENTS_CONFIRM: {
-            if (GetFocus() == TheEdit) SetFocus(TheList);   // the open cell counts
+            if (GetFocus() == s->edit) SetFocus(s->list);   // the open cell counts
             ClearHighlight(s);
             EndEditComponents(dialog, s, ConfirmEditComponents(s->owner->ActiveDataFile, s->rows));
             return TRUE;
         }
-        case EDIT_COMPONENTS_SAVE: Save(dialog); return TRUE;
+        case EDIT_COMPONENTS_SAVE: Save(dialog, s); return TRUE;
         case DLG_ESCAPE:
         case IDCANCEL:
             ClearHighlight(s);
-            if (s->editCell && GetFocus() == TheEdit) {
+            if (s->editCell && GetFocus() == s->edit) {
                 CancelCell(s);
                 return TRUE;
             }
@@ -568,10 +574,16 @@ INT_PTR CALLBACK EditComponentsProc(HWND dialog, UINT message, WPARAM wParam, LP
 }  // namespace
 
 int OpenEditComponentsDialog(EditingWindow* window, int initialRow) {
-    if (!window || !window->ActiveDataFile || TheHook) return 0;
+    if (!window || !window->ActiveDataFile || TheHookedDialog) return 0;
     EditComponentsState state{window, initialRow, {}};
     HWND frame = reinterpret_cast<HWND>(window->Frame);
     INT_PTR answer = DialogBoxParamA(GetModuleHandleA(nullptr), "EditComponents", frame, EditComponentsProc,
                                      LPARAM(&state));
+    // A dialog destroyed with its owner ends without EndEditComponents; its
+    // hook must not outlive the record it reads.
+    if (TheHookedDialog == &state) {
+        if (state.hook) UnhookWindowsHookEx(state.hook);
+        TheHookedDialog = nullptr;
+    }
     return answer > 0 ? int(answer) : 0;
 }

@@ -67,15 +67,15 @@ struct Wizard {
     RECT cell;              // the current cell on the screen
     HMENU popups;           // the loaded pop-up menus, or null
     HMENU pinMenus[kPinMenus];
+    HWND pinTable;          // the pin table while its hooks are installed
+    HWND cellEdit;          // the control of an open cell editor: its edit field
+    HWND cellCombo;         // or its drop-down list
+    HHOOK keyboardHook, mouseHook;   // the pin table's hooks
 };
 
-// One wizard is open at a time: its pin table, the control of an open cell
-// editor and the hooks.
-HWND PinTableWindow = nullptr;
-HWND OpenCellEdit = nullptr;
-HWND OpenCellCombo = nullptr;
-HHOOK PinTableKeyboardHookHandle = nullptr;
-HHOOK PinTableMouseHookHandle = nullptr;
+// Hook procedures are called without a parameter of ours, so they find the
+// wizard whose pin table hooked them here; one wizard is open at a time.
+Wizard* TheHookedWizard = nullptr;
 
 Wizard* WizardOf(HWND dialog) { return reinterpret_cast<Wizard*>(GetWindowLongPtrA(dialog, DWLP_USER)); }
 
@@ -241,6 +241,7 @@ void InsertPinColumns(HWND dialog) {
 
 // What a cell editor opens with and hands back.
 struct CellEditor {
+    Wizard* wizard;                     // the wizard whose pin table the cell is in
     RECT cell;                          // screen coordinates
     std::string text;                   // in: the cell's text; out: the value taken
     std::vector<std::string> choices;   // the drop-down's items; empty for the edit field
@@ -258,7 +259,7 @@ INT_PTR CALLBACK BCedittextProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         const int width = e->cell.right - e->cell.left, height = edit.bottom - edit.top;
         MoveWindow(dialog, e->cell.left, e->cell.top - 4, width + 6, height + 6, FALSE);
         MoveWindow(GetDlgItem(dialog, BUILD_CELL_CONTROL), 0, 0, width, height, FALSE);
-        OpenCellEdit = GetDlgItem(dialog, BUILD_CELL_CONTROL);
+        e->wizard->cellEdit = GetDlgItem(dialog, BUILD_CELL_CONTROL);
         SetDlgItemTextA(dialog, BUILD_CELL_CONTROL, e->text.c_str());
         SetFocus(GetDlgItem(dialog, BUILD_CELL_CONTROL));
         SendDlgItemMessageA(dialog, BUILD_CELL_CONTROL, EM_SETSEL, 0, -1);
@@ -267,12 +268,12 @@ INT_PTR CALLBACK BCedittextProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     case WM_COMMAND:
         if (LOWORD(wParam) == DLG_CONFIRM || LOWORD(wParam) == IDOK) {
             e->text = GetFieldText(dialog, BUILD_CELL_CONTROL).substr(0, kParameterLimit);
-            OpenCellEdit = nullptr;
+            e->wizard->cellEdit = nullptr;
             EndDialog(dialog, 1);
             return TRUE;
         }
         if (IsEscapeCommand(LOWORD(wParam))) {
-            OpenCellEdit = nullptr;
+            e->wizard->cellEdit = nullptr;
             EndDialog(dialog, 0);
             return TRUE;
         }
@@ -289,7 +290,7 @@ INT_PTR CALLBACK BCcomboboxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         e = reinterpret_cast<CellEditor*>(lParam);
         SetWindowLongPtrA(dialog, DWLP_USER, LONG_PTR(e));
         HWND combo = GetDlgItem(dialog, BUILD_CELL_CONTROL);
-        OpenCellCombo = combo;
+        e->wizard->cellCombo = combo;
         for (const std::string& choice : e->choices) SendMessageA(combo, CB_ADDSTRING, 0, LPARAM(choice.c_str()));
         SendMessageA(combo, CB_SETCURSEL, WPARAM(PinCellChoice(e->choices, e->text, e->column)), 0);
         const int width = e->cell.right - e->cell.left;
@@ -303,12 +304,12 @@ INT_PTR CALLBACK BCcomboboxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         if (LOWORD(wParam) == DLG_CONFIRM || LOWORD(wParam) == IDOK) {
             int index = int(SendDlgItemMessageA(dialog, BUILD_CELL_CONTROL, CB_GETCURSEL, 0, 0));
             if (index >= 0 && size_t(index) < e->choices.size()) e->text = e->choices[size_t(index)];
-            OpenCellCombo = nullptr;
+            e->wizard->cellCombo = nullptr;
             EndDialog(dialog, 1);
             return TRUE;
         }
         if (IsEscapeCommand(LOWORD(wParam))) {
-            OpenCellCombo = nullptr;
+            e->wizard->cellCombo = nullptr;
             EndDialog(dialog, 0);
             return TRUE;
         }
@@ -325,6 +326,7 @@ int EditPinCell(HWND dialog, Wizard* w, int row, int column) {
     HWND table = GetDlgItem(dialog, BUILD_PIN_TABLE);
     SendMessageA(table, LVM_ENSUREVISIBLE, WPARAM(row), FALSE);
     CellEditor e{};
+    e.wizard = w;
     RECT r{};
     r.top = column;
     r.left = LVIR_BOUNDS;
@@ -464,10 +466,10 @@ void PressLeftButton() {
     SendInput(1, &in, sizeof in);
 }
 
-bool FocusInCellEditor() {
+bool FocusInCellEditor(const Wizard* w) {
     HWND focus = GetFocus();
     if (!focus) return false;
-    for (HWND editor : {OpenCellEdit, OpenCellCombo})
+    for (HWND editor : {w->cellEdit, w->cellCombo})
         if (editor && (focus == editor || IsChild(editor, focus))) return true;
     return false;
 }
@@ -475,10 +477,11 @@ bool FocusInCellEditor() {
 // Keys are acted on when taken from the queue (HC_ACTION), not when a
 // repaint only peeks at them, so that no key is synthesized twice.
 LRESULT CALLBACK PinTableKeyboardHook(int code, WPARAM key, LPARAM data) {
-    if (code != HC_ACTION || (data & 0x80000000)) return CallNextHookEx(PinTableKeyboardHookHandle, code, key, data);
-    if (FocusInCellEditor()) {
-        if (key != VK_UP && key != VK_DOWN && key != VK_TAB)
-            return CallNextHookEx(PinTableKeyboardHookHandle, code, key, data);
+    const Wizard* w = TheHookedWizard;
+    if (!w || code != HC_ACTION || (data & 0x80000000))
+        return CallNextHookEx(w ? w->keyboardHook : nullptr, code, key, data);
+    if (FocusInCellEditor(w)) {
+        if (key != VK_UP && key != VK_DOWN && key != VK_TAB) return CallNextHookEx(w->keyboardHook, code, key, data);
         // Confirm the editor, move, and open the editor of the new cell.
         if (GetAsyncKeyState(int(key)) & 0x8000) SendKeyInput(WORD(key), true);
         PressKey(VK_RETURN);
@@ -487,16 +490,17 @@ LRESULT CALLBACK PinTableKeyboardHook(int code, WPARAM key, LPARAM data) {
         PressKey(VK_RETURN);
         return 1;
     }
-    if (PinTableWindow && GetFocus() == PinTableWindow && (key == VK_RIGHT || key == VK_LEFT)) {
+    if (w->pinTable && GetFocus() == w->pinTable && (key == VK_RIGHT || key == VK_LEFT)) {
         PressKey(key == VK_RIGHT ? VK_SPACE : VK_BACK);
         return 1;
     }
-    return CallNextHookEx(PinTableKeyboardHookHandle, code, key, data);
+    return CallNextHookEx(w->keyboardHook, code, key, data);
 }
 
 LRESULT CALLBACK PinTableMouseHook(int code, WPARAM message, LPARAM data) {
-    HWND control = OpenCellEdit ? OpenCellEdit : OpenCellCombo;
-    if (code != HC_ACTION || !control) return CallNextHookEx(PinTableMouseHookHandle, code, message, data);
+    const Wizard* w = TheHookedWizard;
+    HWND control = !w ? nullptr : w->cellEdit ? w->cellEdit : w->cellCombo;
+    if (code != HC_ACTION || !control) return CallNextHookEx(w ? w->mouseHook : nullptr, code, message, data);
     const POINT at = reinterpret_cast<const MOUSEHOOKSTRUCT*>(data)->pt;
     HWND editor = GetParent(control);
     auto confirm = [editor] { SendMessageA(editor, WM_COMMAND, MAKEWPARAM(DLG_CONFIRM, 0), 0); };
@@ -507,7 +511,7 @@ LRESULT CALLBACK PinTableMouseHook(int code, WPARAM message, LPARAM data) {
     case WM_RBUTTONDOWN:
     case WM_NCRBUTTONDOWN: cancel(); return 1;
     case WM_LBUTTONDOWN:
-        if (control == OpenCellCombo) {
+        if (control == w->cellCombo) {
             if (SendMessageA(control, CB_GETDROPPEDSTATE, 0, 0)) {
                 COMBOBOXINFO info{};
                 info.cbSize = sizeof info;
@@ -536,20 +540,22 @@ LRESULT CALLBACK PinTableMouseHook(int code, WPARAM message, LPARAM data) {
         return 1;
     default: break;
     }
-    return CallNextHookEx(PinTableMouseHookHandle, code, message, data);
+    return CallNextHookEx(w->mouseHook, code, message, data);
 }
 
-void InstallPinTableHooks(HWND table) {
-    PinTableWindow = table;
-    PinTableKeyboardHookHandle = SetWindowsHookExA(WH_KEYBOARD, PinTableKeyboardHook, nullptr, GetCurrentThreadId());
-    PinTableMouseHookHandle = SetWindowsHookExA(WH_MOUSE, PinTableMouseHook, nullptr, GetCurrentThreadId());
+void InstallPinTableHooks(Wizard* w, HWND table) {
+    w->pinTable = table;
+    TheHookedWizard = w;
+    w->keyboardHook = SetWindowsHookExA(WH_KEYBOARD, PinTableKeyboardHook, nullptr, GetCurrentThreadId());
+    w->mouseHook = SetWindowsHookExA(WH_MOUSE, PinTableMouseHook, nullptr, GetCurrentThreadId());
 }
 
-void RemovePinTableHooks() {
-    if (PinTableKeyboardHookHandle) UnhookWindowsHookEx(PinTableKeyboardHookHandle);
-    if (PinTableMouseHookHandle) UnhookWindowsHookEx(PinTableMouseHookHandle);
-    PinTableKeyboardHookHandle = PinTableMouseHookHandle = nullptr;
-    PinTableWindow = OpenCellEdit = OpenCellCombo = nullptr;
+void RemovePinTableHooks(Wizard* w) {
+    if (w->keyboardHook) UnhookWindowsHookEx(w->keyboardHook);
+    if (w->mouseHook) UnhookWindowsHookEx(w->mouseHook);
+    w->keyboardHook = w->mouseHook = nullptr;
+    w->pinTable = w->cellEdit = w->cellCombo = nullptr;
+    if (TheHookedWizard == w) TheHookedWizard = nullptr;
 }
 
 // ---- The pin table's pop-up menus
@@ -691,7 +697,7 @@ void Open(HWND dialog, Wizard* w) {
     SendMessageA(tabs, TCM_SETMINTABWIDTH, 0, 32);
     Cell* document = w->s.document->ActiveDataFile;
     if (w->schematic) {
-        InstallPinTableHooks(GetDlgItem(dialog, BUILD_PIN_TABLE));
+        InstallPinTableHooks(w, GetDlgItem(dialog, BUILD_PIN_TABLE));
         LoadPinMenus(w);
         w->s.preview = OpenPane(dialog, BUILD_SYMBOL_FRAME, kEditorSchematic, "Build Component");
         if (w->s.preview) MakeSymbolPreviewLayers(w->s.preview->ActiveDataFile);
@@ -746,7 +752,7 @@ void ReleaseWizard(HWND dialog, Wizard* w) {
     ClosePreviewPane(w->s.logicalPreview);
     w->s.preview = w->s.logicalPreview = nullptr;
     w->s.previewLayers.clear();
-    if (w->schematic && PinTableWindow) RemovePinTableHooks();
+    if (w->schematic && w->pinTable) RemovePinTableHooks(w);
     if (w->popups) DestroyMenu(w->popups);
     w->popups = nullptr;
     for (HMENU& menu : w->pinMenus) menu = nullptr;

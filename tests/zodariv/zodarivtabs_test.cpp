@@ -41,21 +41,15 @@ protected:
     }
     PixelBuffer* Image() { return GetCurrentImage(item); }
     ZodArivControls& C() { return s->controls; }
-    std::string Text(int id) { return FieldText(C().values, id); }
     std::string Caption(int pair) { return UndoPairCaption(C().undoPairs[pair]); }
-    bool Enabled(int id) { return !C().values.disabled.count(id); }
     int Command(int id, int notice = kNoticeClicked) { return ZodArivTabCommand(s.get(), id, notice); }
-    void Click(int id, bool on) {
-        C().values.checks[id] = on;
+    // A click on the box with the id: its state into its field of the tab's record.
+    void Click(bool& box, int id, bool on) {
+        box = on;
         Command(id);
     }
-    void Type(int id, const std::string& text) {
-        C().values.texts[id] = text;
-        C().typed.insert(id);
-        Command(id, kNoticeChanged);
-    }
-    // Typing into a Colors edit: the text into its field of the tab's record.
-    void TypeColour(std::string& field, int id, const std::string& text) {
+    // Typing into the edit with the id: the text into its field of the tab's record.
+    void Type(std::string& field, int id, const std::string& text) {
         field = text;
         C().typed.insert(id);
         Command(id, kNoticeChanged);
@@ -141,7 +135,7 @@ TEST_F(Tabs, FiltersLuminanceSharpnessNeedsComputeThenTheEffectIsLive) {
     Use(FloatColour(16, 12));
     const std::vector<float> original = Floats();
     Scroll(6422, 2);   // radius
-    EXPECT_TRUE(Enabled(6444)) << "a new radius asks for Compute";
+    EXPECT_TRUE(C().filters.computeEnabled) << "a new radius asks for Compute";
     Scroll(6432, 50);   // effect
     EXPECT_EQ(Floats(), original) << "nothing runs before Compute";
     EXPECT_EQ(Caption(kPairFilters), "...");
@@ -149,14 +143,14 @@ TEST_F(Tabs, FiltersLuminanceSharpnessNeedsComputeThenTheEffectIsLive) {
     const std::vector<float> half = Floats();
     EXPECT_NE(half, original);
     EXPECT_EQ(Caption(kPairFilters), "Un-Do");
-    EXPECT_FALSE(Enabled(6444));
-    EXPECT_TRUE(Enabled(6468) && Enabled(6469));
+    EXPECT_FALSE(C().filters.computeEnabled);
+    EXPECT_TRUE(C().undoPairsEnabled[kPairFilters]) << "Un-Do and Apply";
     Scroll(6432, 100);
     const std::vector<float> full = Floats();
     EXPECT_NE(full, half) << "the effect applies at once";
     Scroll(6422, 3);
     EXPECT_EQ(Floats(), full) << "a new radius waits for Compute";
-    EXPECT_TRUE(Enabled(6444));
+    EXPECT_TRUE(C().filters.computeEnabled);
     Command(6468);
     EXPECT_EQ(Caption(kPairFilters), "Re-Do");
     EXPECT_EQ(Floats(), original);
@@ -165,7 +159,7 @@ TEST_F(Tabs, FiltersLuminanceSharpnessNeedsComputeThenTheEffectIsLive) {
     EXPECT_NE(Floats(), original);
     Command(6469);   // Apply keeps it and clears the settings
     EXPECT_EQ(Caption(kPairFilters), "...");
-    EXPECT_EQ(Text(6433), "0");
+    EXPECT_EQ(C().filters.effect, "0");
     EXPECT_EQ(AlternateImageSlot(item, kSlotOwn), nullptr);
 }
 
@@ -174,17 +168,18 @@ TEST_F(Tabs, FiltersArithmeticClipsAboveAndArmsThePair) {
     const uint16_t samples[3] = {500, 1000, 40000};
     for (int c = 0; c < 3; c++) reinterpret_cast<uint16_t*>(b->rowTable[0])[c] = samples[c];
     Use(b);
-    Click(6454, true);   // "Clip above"
-    EXPECT_TRUE(Enabled(6455));
-    Type(6455, "1000");
-    EXPECT_TRUE(Enabled(6456));
+    Click(C().filters.clipAbove, 6454, true);
+    EXPECT_TRUE(C().filters.operandEnabled);
+    Type(C().filters.operand, 6455, "1000");
+    EXPECT_TRUE(C().filters.arithmeticComputeEnabled);
     Command(6456);
     const uint16_t* row = reinterpret_cast<const uint16_t*>(Image()->rowTable[0]);
     EXPECT_EQ(row[0], 500);
     EXPECT_EQ(row[2], 1000);
     EXPECT_EQ(Caption(kPairFilters), "Un-Do");
-    EXPECT_EQ(Text(6455), "");
-    EXPECT_FALSE(C().values.checks[6454]);
+    EXPECT_EQ(C().filters.operand, "");
+    EXPECT_FALSE(C().filters.clipAbove);
+    EXPECT_FALSE(C().filters.operandEnabled);
     Command(6468);
     EXPECT_EQ(reinterpret_cast<const uint16_t*>(Image()->rowTable[0])[2], 40000) << "Un-Do gives the samples back";
 }
@@ -270,7 +265,7 @@ TEST_F(Tabs, ColorsSaturationKeepsHuesAndWhiteAndItsKnobFollowsTheTypedValue) {
     Use(image);
     C().colors.hslActive = true;   // the HSL box clicked
     Command(6641);
-    TypeColour(C().colors.hsl[1], 6663, "80");
+    Type(C().colors.hsl[1], 6663, "80");
     EXPECT_EQ(C().trackbars[6662].position, 50) << "the knob at the end of its track";
     EXPECT_EQ(Caption(kPairColors), "Un-Do");
     for (int c = 0; c < 3; c++) {
@@ -285,7 +280,7 @@ TEST_F(Tabs, ColorsSaturationKeepsHuesAndWhiteAndItsKnobFollowsTheTypedValue) {
         EXPECT_NEAR(h1, h0, 0.01) << flag[c].name;
         EXPECT_GT(s1, s0) << flag[c].name;
     }
-    TypeColour(C().colors.hsl[1], 6663, "-120");
+    Type(C().colors.hsl[1], 6663, "-120");
     EXPECT_EQ(C().trackbars[6662].position, -50);
 }
 
@@ -294,18 +289,20 @@ TEST_F(Tabs, EditorCapturesALeftColourThenSetsPixelsWithIt) {
     C().tab = kTabEditor;
     PointAt(2, 3);
     Move(0, 0);
-    EXPECT_EQ(Text(6711), "2");
-    EXPECT_EQ(Text(6712), "3");
-    EXPECT_EQ(Text(6713), "5") << "red of the pixel";
-    Click(6721, true);
+    EditorTabFields& editor = C().editor;
+    EXPECT_EQ(editor.pixel.column, "2");
+    EXPECT_EQ(editor.pixel.row, "3");
+    EXPECT_EQ(editor.pixel.red, "5") << "red of the pixel";
+    Click(editor.captureLeft, 6721, true);
     ZodArivTabMouseDown(s.get(), kKeyRight);
-    EXPECT_EQ(Text(6731), "") << "the right button does not capture left";
+    EXPECT_EQ(editor.leftColour, "") << "the right button does not capture left";
     ZodArivTabMouseDown(s.get(), kKeyLeft);
-    EXPECT_EQ(Text(6731), Text(6716));
-    EXPECT_FALSE(C().values.checks[6721]);
-    Click(6747, true);
-    Click(6741, true);
-    EXPECT_FALSE(C().values.checks[6747]) << "one tool at a time";
+    EXPECT_EQ(editor.leftColour, editor.pixel.value);
+    EXPECT_FALSE(editor.captureLeft);
+    Click(editor.roundBrush, 6747, true);
+    Click(editor.setPixels, 6741, true);
+    EXPECT_FALSE(editor.roundBrush) << "one tool at a time";
+    EXPECT_TRUE(editor.setPixels);
     PointAt(7, 7);
     Move(0, 0);
     ZodArivTabMouseDown(s.get(), kKeyLeft);
@@ -313,7 +310,7 @@ TEST_F(Tabs, EditorCapturesALeftColourThenSetsPixelsWithIt) {
     EXPECT_EQ(Image()->rowTable[7][4 * 7 + 2], 5) << "the captured red";
     PointAt(50, 50);
     Move(0, 0);
-    EXPECT_EQ(Text(6711), "");
+    EXPECT_EQ(editor.pixel.column, "");
     ZodArivTabMouseDown(s.get(), kKeyLeft);
     EXPECT_EQ(Beeps(), 1) << "off the image";
 }
@@ -323,14 +320,14 @@ TEST_F(Tabs, MaskBrushesCoverTheirDiscsGrowShrinkAndTheOutlineCrawls) {
     C().tab = kTabMask;
     Command(6875);
     EXPECT_EQ(Beeps(), 1) << "Expand without a mask plays Beop";
-    Click(6851, false);
-    Click(6841, true);   // round brush
+    Click(C().mask.quadScan, 6851, false);
+    Click(C().mask.roundBrush, 6841, true);
     const struct {
         const char* radius;
         int covered;
     } brushes[] = {{"1", 9}, {"2", 21}};
     for (const auto& b : brushes) {
-        C().values.texts[6843] = b.radius;
+        C().mask.radius = b.radius;
         PointAt(10, 10);
         Move(0, 0);
         ZodArivTabMouseDown(s.get(), kKeyLeft);
@@ -339,7 +336,7 @@ TEST_F(Tabs, MaskBrushesCoverTheirDiscsGrowShrinkAndTheOutlineCrawls) {
         EXPECT_EQ(GetSelectionMask(item), nullptr);
     }
     // A drag with the brush marker paints as it goes.
-    C().values.texts[6843] = "1";
+    C().mask.radius = "1";
     ASSERT_EQ(ZodArivTabCrossHair(s.get(), 1), 1);
     EXPECT_EQ(Nodes().size(), 1u);
     PointAt(5, 5);
@@ -352,7 +349,7 @@ TEST_F(Tabs, MaskBrushesCoverTheirDiscsGrowShrinkAndTheOutlineCrawls) {
 
     PixelBuffer* mask = GetSelectionMask(item);
     Command(6879);
-    EXPECT_STREQ(HideShowCaption(C().maskOutlineHidden), "Show");
+    EXPECT_STREQ(HideShowCaption(C().mask.outlineHidden), "Show");
     EXPECT_EQ(mask->state, kMaskOutlineHidden);
     ZodArivTabTimer(s.get(), 4, true);
     EXPECT_EQ(mask->state, kMaskOutlineHidden) << "a hidden outline does not crawl";
@@ -366,6 +363,38 @@ TEST_F(Tabs, MaskBrushesCoverTheirDiscsGrowShrinkAndTheOutlineCrawls) {
     EXPECT_EQ(states, (std::vector<int>{253, 252, 251, 250, 249, 248, 247, 254, 253}));
     ZodArivTabTimer(s.get(), 40, false);
     EXPECT_EQ(mask->state, 253) << "only while the owner or the dialog is in front";
+}
+
+// Each spin bar steps its own edit: the Editor's and the Mask's radius
+// and the feather radius all start at 7, their tolerances at 12.
+TEST_F(Tabs, SpinBarsStepOnlyTheirOwnEdits) {
+    Use(Colour8(4, 4));
+    using Field = std::string& (*)(ZodArivControls&);
+    const struct {
+        int spin, code;
+        Field field;
+        const char* stepped;
+    } spins[] = {
+        {6752, kScrollLineLeft, [](ZodArivControls& c) -> std::string& { return c.editor.tolerance; }, "13"},
+        {6755, kScrollLineRight, [](ZodArivControls& c) -> std::string& { return c.editor.radius; }, "6"},
+        {6758, kScrollLineLeft, [](ZodArivControls& c) -> std::string& { return c.editor.feather; }, "100"},
+        {6844, kScrollLineLeft, [](ZodArivControls& c) -> std::string& { return c.mask.radius; }, "8"},
+        {6855, kScrollLineRight, [](ZodArivControls& c) -> std::string& { return c.mask.tolerance; }, "11"},
+        {6864, kScrollLineLeft, [](ZodArivControls& c) -> std::string& { return c.mask.featherRadius; }, "8"},
+    };
+    for (const auto& sp : spins) {
+        InitZodArivControls(&C());
+        ZodArivControls before = C();
+        Arrow(sp.spin, sp.code);
+        EXPECT_EQ(sp.field(C()), sp.stepped) << sp.spin;
+        sp.field(before) = sp.stepped;
+        EXPECT_EQ(C().editor.tolerance, before.editor.tolerance) << sp.spin;
+        EXPECT_EQ(C().editor.radius, before.editor.radius) << sp.spin;
+        EXPECT_EQ(C().editor.feather, before.editor.feather) << sp.spin;
+        EXPECT_EQ(C().mask.radius, before.mask.radius) << sp.spin;
+        EXPECT_EQ(C().mask.tolerance, before.mask.tolerance) << sp.spin;
+        EXPECT_EQ(C().mask.featherRadius, before.mask.featherRadius) << sp.spin;
+    }
 }
 
 TEST_F(Tabs, LevelTrackbarsKeepTheSixteenLevelGap) {
@@ -387,12 +416,12 @@ TEST_F(Tabs, LevelTrackbarsKeepTheSixteenLevelGap) {
         Scroll(m.bar, m.position);
         EXPECT_EQ(Image()->levels[kLevelsRed].low, m.low) << m.bar << " to " << m.position;
         EXPECT_EQ(Image()->levels[kLevelsRed].high, m.high) << m.bar << " to " << m.position;
-        EXPECT_EQ(Text(6204), std::to_string(int(m.low)));
-        EXPECT_EQ(Text(6207), std::to_string(int(m.high)));
+        EXPECT_EQ(C().histogram.levels[0].low, std::to_string(int(m.low)));
+        EXPECT_EQ(C().histogram.levels[0].high, std::to_string(int(m.high)));
     }
-    EXPECT_TRUE(Enabled(6252)) << "Apply";
+    EXPECT_TRUE(C().histogram.applyEnabled) << "Apply";
     // Typed levels are taken as typed, the gap not enforced.
-    Type(6204, "300");
+    Type(C().histogram.levels[0].low, 6204, "300");
     EXPECT_EQ(Image()->levels[kLevelsRed].low, 300);
 }
 
@@ -424,11 +453,11 @@ TEST_F(Tabs, LuminanceCurveEditMovesTheColourCurves) {
     b->levels[kLevelsRed].gamma = -1, b->levels[kLevelsGreen].gamma = -0.5, b->levels[kLevelsBlue].gamma = -1.5;
     b->levels[kLevelsLuminance].gamma = -1;
     Use(b);
-    Type(6241, "-1.5");
+    Type(C().histogram.luminanceCurve, 6241, "-1.5");
     EXPECT_FLOAT_EQ(Image()->levels[kLevelsRed].gamma, -1.5f);
     EXPECT_FLOAT_EQ(Image()->levels[kLevelsGreen].gamma, -1.0f);
     EXPECT_FLOAT_EQ(Image()->levels[kLevelsBlue].gamma, -2.0f);
-    EXPECT_EQ(Text(6218), "-1");
+    EXPECT_EQ(C().histogram.curves[1], "-1") << "the green curve";
     EXPECT_EQ(C().trackbars[6229].position, 20);
 }
 
@@ -440,10 +469,10 @@ TEST_F(Tabs, NormalizeChoosesAstroLevelsForFitNames) {
                  {"sky", float(-1.0 / 3)}};
     for (const auto& c : cases) {
         Use(FloatColour(8, 8));
-        C().values.texts[6121] = c.name;
+        C().name = c.name;
         EXPECT_EQ(Command(6251), 1);
         for (const DisplayLevels& l : Image()->levels) EXPECT_EQ(l.gamma, c.curve) << c.name;
-        EXPECT_TRUE(Enabled(6252));
+        EXPECT_TRUE(C().histogram.applyEnabled);
     }
     Use(Colour8(4, 4));
     EXPECT_EQ(Command(6251), 0) << "only float colour images";
@@ -453,8 +482,8 @@ TEST_F(Tabs, NormalizeChoosesAstroLevelsForFitNames) {
     for (int c = 0; c < 3; c++) reinterpret_cast<float*>(grey->rowTable[0])[c] = samples[c];
     Use(grey);
     EXPECT_EQ(Command(6331), 1);
-    EXPECT_EQ(Text(6304), "5");
-    EXPECT_EQ(Text(6307), "50");
+    EXPECT_EQ(C().histogram.levels[3].low, "5");
+    EXPECT_EQ(C().histogram.levels[3].high, "50");
 }
 
 TEST_F(Tabs, ShiftDragsKeepAnUndoCopyAndBeepOnIntegerImages) {
@@ -486,14 +515,14 @@ TEST_F(Tabs, EditsOfAReadOnlyDocumentAreRefused) {
     const std::vector<float> original = Floats();
     C().tab = kTabHistogram;
     Move(kKeyShift, kKeyShift, 4, -8);
-    Click(6451, true);
-    Type(6455, "10");
+    Click(C().filters.add, 6451, true);
+    Type(C().filters.operand, 6455, "10");
     Command(6456);
     Scroll(6422, 2);
     Command(6444);
     C().tab = kTabEditor;
-    C().values.texts[6731] = "FFFFFF 00000000";
-    Click(6741, true);
+    C().editor.leftColour = "FFFFFF 00000000";
+    Click(C().editor.setPixels, 6741, true);
     PointAt(1, 1);
     Move(0, 0);
     ZodArivTabMouseDown(s.get(), kKeyLeft);

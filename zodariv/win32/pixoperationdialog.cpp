@@ -34,9 +34,6 @@ const FrameButton kFrameButtons[5] = {
     {PIX_LRGB_LUMINANCE, PIX_LRGB_LUMINANCE_LABEL, "Select Luminance Frame", RGB(255, 255, 255)},
     {PIX_LRGB_COLOUR, PIX_LRGB_COLOUR_LABEL, "Select Color Image", RGB(0, 0, 0)},
 };
-// The four frame buttons' bitmaps, made on first use and kept for the run.
-HBITMAP frameBitmaps[4];
-
 // A dialog opened by DialogBoxParam with a bare init code (which, below
 // 0x10000, cannot be the address of a record) makes a record of its own on
 // the parent's EditingWindow, whose values start as zeros.
@@ -66,15 +63,16 @@ std::string WithoutFolder(const std::string& path) {
 
 // Draws the button's text without folder, centred in its frame's colour on
 // the button face, into its bitmap.
-void DrawFrameButton(HWND dialog, int slot) {
+void DrawFrameButton(HWND dialog, PixOperationState* s, int slot) {
     HWND button = GetDlgItem(dialog, kFrameButtons[slot].button);
     if (!button || slot > 3) return;
     RECT r;
     GetClientRect(button, &r);
     HDC screen = GetDC(button);
-    if (!frameBitmaps[slot]) frameBitmaps[slot] = CreateCompatibleBitmap(screen, r.right, r.bottom);
+    HBITMAP& bitmap = s->frameBitmaps[slot];
+    if (!bitmap) bitmap = CreateCompatibleBitmap(screen, r.right, r.bottom);
     HDC dc = CreateCompatibleDC(screen);
-    HGDIOBJ old = SelectObject(dc, frameBitmaps[slot]);
+    HGDIOBJ old = SelectObject(dc, bitmap);
     FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
     char text[512] = "";
     GetWindowTextA(button, text, sizeof text);
@@ -87,7 +85,7 @@ void DrawFrameButton(HWND dialog, int slot) {
     SelectObject(dc, old);
     DeleteDC(dc);
     ReleaseDC(button, screen);
-    SendMessageA(button, BM_SETIMAGE, IMAGE_BITMAP, LPARAM(frameBitmaps[slot]));
+    SendMessageA(button, BM_SETIMAGE, IMAGE_BITMAP, LPARAM(bitmap));
     InvalidateRect(button, nullptr, TRUE);
 }
 
@@ -96,7 +94,17 @@ void ShowFrame(HWND dialog, PixOperationState* s, int slot, Cell* document) {
     const std::string text = document ? WithoutFolder(DocumentPath(document)) : kFrameButtons[slot].caption;
     SetDlgItemTextA(dialog, kFrameButtons[slot].button, text.c_str());
     SetWindowLongPtrA(GetDlgItem(dialog, kFrameButtons[slot].button), GWLP_USERDATA, LONG_PTR(document));
-    DrawFrameButton(dialog, slot);
+    DrawFrameButton(dialog, s, slot);
+}
+
+// The buttons let go of the bitmaps before they are deleted.
+void FreeFrameBitmaps(HWND dialog, PixOperationState* s) {
+    for (int slot = 0; slot < 4; slot++) {
+        if (!s->frameBitmaps[slot]) continue;
+        SendDlgItemMessageA(dialog, kFrameButtons[slot].button, BM_SETIMAGE, IMAGE_BITMAP, 0);
+        DeleteObject(s->frameBitmaps[slot]);
+        s->frameBitmaps[slot] = nullptr;
+    }
 }
 
 void SetUp(HWND dialog, PixOperationState* s) {
@@ -287,6 +295,7 @@ INT_PTR CALLBACK PixOperationProc(HWND dialog, UINT message, WPARAM wParam, LPAR
     case WM_CTLCOLORSTATIC: return ColourLabel(dialog, HDC(wParam), HWND(lParam));
     case WM_CLOSE: EndDialog(dialog, 0); return TRUE;
     case WM_DESTROY:
+        if (s) FreeFrameBitmaps(dialog, s);
         // The record is the opener's unless the dialog made it.
         if (s && s->ownedByDialog) {
             delete s->values;

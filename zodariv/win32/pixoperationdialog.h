@@ -11,7 +11,7 @@
 #include "core/editwindow.h"
 
 // What one open parameter dialog works on: the opener fills the first three
-// and hands the record in as WM_INITDIALOG's parameter.
+// (the rest zero) and hands the record in as WM_INITDIALOG's parameter.
 struct PixOperationState {
     EditingWindow* window;
     PixOperationValues* values;   // shown on opening, stored by Confirm
@@ -19,6 +19,7 @@ struct PixOperationState {
     Cell* frames[5];              // the LRGB frames' documents chosen so far
     bool locked;                  // the pin/barrel amounts are coupled
     bool ownedByDialog;           // made by the dialog itself, freed when it goes
+    HBITMAP frameBitmaps[4];      // the LRGB frame buttons' faces, made on first use, freed with the dialog
 };
 
 // Opens `templateName` modally over `parent` with the init parameter

@@ -9,7 +9,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 
 #include "commands/protocol.h"
@@ -35,6 +34,15 @@
 #include "resources/dialogbuttons.rh"
 #include "resources/pixeldialogs.rh"
 
+// What the dialog's tab controls show, so that only changed values are
+// written back; while writing, the edits' change notices are the dialog's
+// own and are not handled again.
+struct ZodArivSkin {
+    ZodArivControls shown;
+    bool writing = false;
+    bool shownOnce = false;   // every control was written once
+};
+
 namespace {
 
 std::string ItemName(Cell* item) {
@@ -57,20 +65,6 @@ void Repaint(ZodArivState* s) {
     if (s->window) InvalidateView(s->window);
 }
 
-
-// What each open dialog's tab controls show, so that only changed values
-// are written back; while writing, the edits' change notices are the
-// dialog's own and are not handled again.
-struct TabSkin {
-    ZodArivControls shown;
-    bool writing = false;
-    bool captionsShown = false;   // the captions that show state were written once
-};
-std::map<HWND, TabSkin>& Skins() {
-    static std::map<HWND, TabSkin> skins;
-    return skins;
-}
-
 bool IsTrackbar(HWND control) {
     char name[32] = "";
     GetClassNameA(control, name, sizeof name);
@@ -80,8 +74,8 @@ bool IsTrackbar(HWND control) {
 void RefreshGeneral(HWND dialog, ZodArivState* s);
 void SendTabChange(HWND dialog, ZodArivState* s);
 
-// An edit's text into a field of a tab's record, at most as long as
-// ReadDialogValues reads a text; without the control the field stays.
+// An edit's text into a field of a tab's record, at most 1099 characters;
+// without the control the field stays.
 constexpr size_t kEditTextLimit = 1099;
 void ReadEdit(HWND dialog, int id, std::string& field) {
     if (GetDlgItem(dialog, id)) field = GetFieldText(dialog, id, kEditTextLimit);
@@ -91,6 +85,86 @@ void ReadEdit(HWND dialog, int id, std::string& field) {
 // (always the first time).
 void ShowEdit(HWND dialog, int id, const std::string& field, const std::string& shown, bool first) {
     if (first || shown != field) SetFieldText(dialog, id, field.c_str());
+}
+
+// A box's state into a field of a tab's record; without the control the
+// field stays.
+void ReadBox(HWND dialog, int id, bool& field) {
+    if (GetDlgItem(dialog, id)) field = IsDlgButtonChecked(dialog, id) == BST_CHECKED;
+}
+
+// A field of a tab's record into its box, or into the enabled state of a
+// control, when the control shows another (always the first time).
+void ShowBox(HWND dialog, int id, bool field, bool shown, bool first) {
+    if (first || shown != field) CheckDlgButton(dialog, id, field ? BST_CHECKED : BST_UNCHECKED);
+}
+void ShowEnabled(HWND dialog, int id, bool field, bool shown, bool first) {
+    if (first || shown != field) EnableWindow(GetDlgItem(dialog, id), field);
+}
+
+void ReadHistogramTab(HWND dialog, HistogramTabFields& f) {
+    for (int k = 0; k < 4; k++) {
+        ReadEdit(dialog, kLevelLowEdits[k], f.levels[k].low);
+        ReadEdit(dialog, kLevelHighEdits[k], f.levels[k].high);
+    }
+    for (int k = 0; k < 3; k++) ReadEdit(dialog, kCurveEdits[k], f.curves[k]);
+    ReadEdit(dialog, ZODARIV_LUM_CURVE, f.luminanceCurve);
+    ReadEdit(dialog, ZODARIV_GREY_CURVE, f.greyCurve);
+    for (int k = 0; k < 3; k++) ReadEdit(dialog, kReadoutFields[k], f.readout[k]);
+    ReadBox(dialog, ZODARIV_FLATTEN, f.flatten);
+}
+
+void ShowHistogramTab(HWND dialog, const HistogramTabFields& f, const HistogramTabFields& shown, bool first) {
+    for (int k = 0; k < 4; k++) {
+        ShowEdit(dialog, kLevelLowEdits[k], f.levels[k].low, shown.levels[k].low, first);
+        ShowEdit(dialog, kLevelHighEdits[k], f.levels[k].high, shown.levels[k].high, first);
+    }
+    for (int k = 0; k < 3; k++) ShowEdit(dialog, kCurveEdits[k], f.curves[k], shown.curves[k], first);
+    ShowEdit(dialog, ZODARIV_LUM_CURVE, f.luminanceCurve, shown.luminanceCurve, first);
+    ShowEdit(dialog, ZODARIV_GREY_CURVE, f.greyCurve, shown.greyCurve, first);
+    for (int k = 0; k < 3; k++) ShowEdit(dialog, kReadoutFields[k], f.readout[k], shown.readout[k], first);
+    ShowBox(dialog, ZODARIV_FLATTEN, f.flatten, shown.flatten, first);
+    ShowEnabled(dialog, ZODARIV_HISTOGRAM_APPLY, f.applyEnabled, shown.applyEnabled, first);
+}
+
+void ReadFiltersTab(HWND dialog, FiltersTabFields& f) {
+    ReadEdit(dialog, ZODARIV_FILTER_LOW, f.levels.low);
+    ReadEdit(dialog, ZODARIV_FILTER_HIGH, f.levels.high);
+    ReadBox(dialog, ZODARIV_FILTER_DIM, f.dim);
+    ReadBox(dialog, ZODARIV_FILTER_MEDIUM, f.medium);
+    ReadBox(dialog, ZODARIV_FILTER_BRIGHT, f.bright);
+    ReadEdit(dialog, ZODARIV_FILTER_RADIUS, f.radius);
+    ReadEdit(dialog, ZODARIV_FILTER_EFFECT, f.effect);
+    ReadBox(dialog, ZODARIV_FILTER_LUMINANCE, f.luminance);
+    ReadBox(dialog, ZODARIV_FILTER_CHROMINANCE, f.chrominance);
+    ReadBox(dialog, ZODARIV_FILTER_SATURATION, f.saturation);
+    ReadBox(dialog, ZODARIV_ARITHMETIC_ADD, f.add);
+    ReadBox(dialog, ZODARIV_ARITHMETIC_MULTIPLY, f.multiply);
+    ReadBox(dialog, ZODARIV_ARITHMETIC_CLIP_BELOW, f.clipBelow);
+    ReadBox(dialog, ZODARIV_ARITHMETIC_CLIP_ABOVE, f.clipAbove);
+    ReadEdit(dialog, ZODARIV_ARITHMETIC_OPERAND, f.operand);
+}
+
+void ShowFiltersTab(HWND dialog, const FiltersTabFields& f, const FiltersTabFields& shown, bool first) {
+    ShowEdit(dialog, ZODARIV_FILTER_LOW, f.levels.low, shown.levels.low, first);
+    ShowEdit(dialog, ZODARIV_FILTER_HIGH, f.levels.high, shown.levels.high, first);
+    ShowBox(dialog, ZODARIV_FILTER_DIM, f.dim, shown.dim, first);
+    ShowBox(dialog, ZODARIV_FILTER_MEDIUM, f.medium, shown.medium, first);
+    ShowBox(dialog, ZODARIV_FILTER_BRIGHT, f.bright, shown.bright, first);
+    ShowEdit(dialog, ZODARIV_FILTER_RADIUS, f.radius, shown.radius, first);
+    ShowEdit(dialog, ZODARIV_FILTER_EFFECT, f.effect, shown.effect, first);
+    ShowBox(dialog, ZODARIV_FILTER_LUMINANCE, f.luminance, shown.luminance, first);
+    ShowBox(dialog, ZODARIV_FILTER_CHROMINANCE, f.chrominance, shown.chrominance, first);
+    ShowBox(dialog, ZODARIV_FILTER_SATURATION, f.saturation, shown.saturation, first);
+    for (int id : kFilterRadiusRow) ShowEnabled(dialog, id, f.radiusEnabled, shown.radiusEnabled, first);
+    ShowEnabled(dialog, ZODARIV_FILTER_COMPUTE, f.computeEnabled, shown.computeEnabled, first);
+    ShowBox(dialog, ZODARIV_ARITHMETIC_ADD, f.add, shown.add, first);
+    ShowBox(dialog, ZODARIV_ARITHMETIC_MULTIPLY, f.multiply, shown.multiply, first);
+    ShowBox(dialog, ZODARIV_ARITHMETIC_CLIP_BELOW, f.clipBelow, shown.clipBelow, first);
+    ShowBox(dialog, ZODARIV_ARITHMETIC_CLIP_ABOVE, f.clipAbove, shown.clipAbove, first);
+    ShowEdit(dialog, ZODARIV_ARITHMETIC_OPERAND, f.operand, shown.operand, first);
+    ShowEnabled(dialog, ZODARIV_ARITHMETIC_OPERAND, f.operandEnabled, shown.operandEnabled, first);
+    ShowEnabled(dialog, ZODARIV_ARITHMETIC_COMPUTE, f.arithmeticComputeEnabled, shown.arithmeticComputeEnabled, first);
 }
 
 void ReadCloningTab(HWND dialog, CloningTabFields& f) {
@@ -111,10 +185,8 @@ void ShowCloningTab(HWND dialog, const CloningTabFields& f, const CloningTabFiel
 void ReadColorsTab(HWND dialog, ColorsTabFields& f) {
     for (int k = 0; k < 6; k++) ReadEdit(dialog, kRgbEdits[k], f.rgb[k]);
     for (int k = 0; k < 3; k++) ReadEdit(dialog, kHslEdits[k], f.hsl[k]);
-    if (GetDlgItem(dialog, ZODARIV_RGB_ACTIVATE))
-        f.rgbActive = IsDlgButtonChecked(dialog, ZODARIV_RGB_ACTIVATE) == BST_CHECKED;
-    if (GetDlgItem(dialog, ZODARIV_HSL_ACTIVATE))
-        f.hslActive = IsDlgButtonChecked(dialog, ZODARIV_HSL_ACTIVATE) == BST_CHECKED;
+    ReadBox(dialog, ZODARIV_RGB_ACTIVATE, f.rgbActive);
+    ReadBox(dialog, ZODARIV_HSL_ACTIVATE, f.hslActive);
 }
 
 // What of the Colors tab's record differs from what its controls show
@@ -122,58 +194,151 @@ void ReadColorsTab(HWND dialog, ColorsTabFields& f) {
 void ShowColorsTab(HWND dialog, const ColorsTabFields& f, const ColorsTabFields& shown, bool first) {
     for (int k = 0; k < 6; k++) ShowEdit(dialog, kRgbEdits[k], f.rgb[k], shown.rgb[k], first);
     for (int k = 0; k < 3; k++) ShowEdit(dialog, kHslEdits[k], f.hsl[k], shown.hsl[k], first);
-    if (first || shown.rgbActive != f.rgbActive)
-        CheckDlgButton(dialog, ZODARIV_RGB_ACTIVATE, f.rgbActive ? BST_CHECKED : BST_UNCHECKED);
-    if (first || shown.hslActive != f.hslActive)
-        CheckDlgButton(dialog, ZODARIV_HSL_ACTIVATE, f.hslActive ? BST_CHECKED : BST_UNCHECKED);
-    if (first || shown.rgbEnabled != f.rgbEnabled)
-        for (int id : ColorRowControls(true)) EnableWindow(GetDlgItem(dialog, id), f.rgbEnabled);
-    if (first || shown.hslEnabled != f.hslEnabled)
-        for (int id : ColorRowControls(false)) EnableWindow(GetDlgItem(dialog, id), f.hslEnabled);
+    ShowBox(dialog, ZODARIV_RGB_ACTIVATE, f.rgbActive, shown.rgbActive, first);
+    ShowBox(dialog, ZODARIV_HSL_ACTIVATE, f.hslActive, shown.hslActive, first);
+    for (int id : ColorRowControls(true)) ShowEnabled(dialog, id, f.rgbEnabled, shown.rgbEnabled, first);
+    for (int id : ColorRowControls(false)) ShowEnabled(dialog, id, f.hslEnabled, shown.hslEnabled, first);
 }
 
-// Takes what the user may have changed into the record: texts and checks.
+// The cursor pixel's fields of the Editor or Mask tab (ids in the order of
+// CursorPixelFields).
+void ReadCursorPixel(HWND dialog, const int (&ids)[6], CursorPixelFields& f) {
+    std::string* fields[6] = {&f.column, &f.row, &f.red, &f.green, &f.blue, &f.value};
+    for (int k = 0; k < 6; k++) ReadEdit(dialog, ids[k], *fields[k]);
+}
+
+void ShowCursorPixel(HWND dialog, const int (&ids)[6], const CursorPixelFields& f, const CursorPixelFields& shown,
+                     bool first) {
+    const std::string* fields[6] = {&f.column, &f.row, &f.red, &f.green, &f.blue, &f.value};
+    const std::string* were[6] = {&shown.column, &shown.row, &shown.red, &shown.green, &shown.blue, &shown.value};
+    for (int k = 0; k < 6; k++) ShowEdit(dialog, ids[k], *fields[k], *were[k], first);
+}
+
+void ReadEditorTab(HWND dialog, EditorTabFields& f) {
+    ReadCursorPixel(dialog, kEditorPixelFields, f.pixel);
+    ReadEdit(dialog, ZODARIV_LEFT_SWATCH, f.leftColour);
+    ReadEdit(dialog, ZODARIV_RIGHT_SWATCH, f.rightColour);
+    ReadBox(dialog, ZODARIV_CAPTURE_LEFT, f.captureLeft);
+    ReadBox(dialog, ZODARIV_CAPTURE_RIGHT, f.captureRight);
+    ReadBox(dialog, ZODARIV_EDITOR_SET_PIXELS, f.setPixels);
+    ReadBox(dialog, ZODARIV_EDITOR_QUAD_FLOOD, f.quadFlood);
+    ReadBox(dialog, ZODARIV_EDITOR_OCTO_FLOOD, f.octoFlood);
+    ReadBox(dialog, ZODARIV_EDITOR_MATCHING, f.matching);
+    ReadBox(dialog, ZODARIV_EDITOR_ROUND_BRUSH, f.roundBrush);
+    ReadBox(dialog, ZODARIV_EDITOR_SQUARE_BRUSH, f.squareBrush);
+    ReadEdit(dialog, ZODARIV_EDITOR_TOLERANCE, f.tolerance);
+    ReadEdit(dialog, ZODARIV_EDITOR_RADIUS, f.radius);
+    ReadEdit(dialog, ZODARIV_EDITOR_FEATHER, f.feather);
+}
+
+void ShowEditorTab(HWND dialog, const EditorTabFields& f, const EditorTabFields& shown, bool first) {
+    ShowCursorPixel(dialog, kEditorPixelFields, f.pixel, shown.pixel, first);
+    ShowEdit(dialog, ZODARIV_LEFT_SWATCH, f.leftColour, shown.leftColour, first);
+    ShowEdit(dialog, ZODARIV_RIGHT_SWATCH, f.rightColour, shown.rightColour, first);
+    ShowBox(dialog, ZODARIV_CAPTURE_LEFT, f.captureLeft, shown.captureLeft, first);
+    ShowBox(dialog, ZODARIV_CAPTURE_RIGHT, f.captureRight, shown.captureRight, first);
+    ShowBox(dialog, ZODARIV_EDITOR_SET_PIXELS, f.setPixels, shown.setPixels, first);
+    ShowBox(dialog, ZODARIV_EDITOR_QUAD_FLOOD, f.quadFlood, shown.quadFlood, first);
+    ShowBox(dialog, ZODARIV_EDITOR_OCTO_FLOOD, f.octoFlood, shown.octoFlood, first);
+    ShowBox(dialog, ZODARIV_EDITOR_MATCHING, f.matching, shown.matching, first);
+    ShowBox(dialog, ZODARIV_EDITOR_ROUND_BRUSH, f.roundBrush, shown.roundBrush, first);
+    ShowBox(dialog, ZODARIV_EDITOR_SQUARE_BRUSH, f.squareBrush, shown.squareBrush, first);
+    ShowEdit(dialog, ZODARIV_EDITOR_TOLERANCE, f.tolerance, shown.tolerance, first);
+    ShowEdit(dialog, ZODARIV_EDITOR_RADIUS, f.radius, shown.radius, first);
+    ShowEdit(dialog, ZODARIV_EDITOR_FEATHER, f.feather, shown.feather, first);
+}
+
+void ReadMaskTab(HWND dialog, MaskTabFields& f) {
+    ReadCursorPixel(dialog, kMaskPixelFields, f.pixel);
+    ReadBox(dialog, ZODARIV_MASK_ELLIPSE, f.ellipse);
+    ReadBox(dialog, ZODARIV_MASK_RECTANGLE, f.rectangle);
+    ReadBox(dialog, ZODARIV_MASK_POLYGON, f.polygon);
+    ReadBox(dialog, ZODARIV_MASK_ROUND_BRUSH, f.roundBrush);
+    ReadBox(dialog, ZODARIV_MASK_SQUARE_BRUSH, f.squareBrush);
+    ReadBox(dialog, ZODARIV_MASK_QUAD_SCAN, f.quadScan);
+    ReadBox(dialog, ZODARIV_MASK_OCTO_SCAN, f.octoScan);
+    ReadBox(dialog, ZODARIV_MASK_MATCHING, f.matching);
+    ReadEdit(dialog, ZODARIV_MASK_RADIUS, f.radius);
+    ReadEdit(dialog, ZODARIV_MASK_TOLERANCE, f.tolerance);
+    ReadBox(dialog, ZODARIV_FEATHER_MASKED, f.featherMasked);
+    ReadBox(dialog, ZODARIV_FEATHER_UNMASKED, f.featherUnmasked);
+    ReadEdit(dialog, ZODARIV_FEATHER_RADIUS, f.featherRadius);
+}
+
+void ShowMaskTab(HWND dialog, const MaskTabFields& f, const MaskTabFields& shown, bool first) {
+    ShowCursorPixel(dialog, kMaskPixelFields, f.pixel, shown.pixel, first);
+    ShowBox(dialog, ZODARIV_MASK_ELLIPSE, f.ellipse, shown.ellipse, first);
+    ShowBox(dialog, ZODARIV_MASK_RECTANGLE, f.rectangle, shown.rectangle, first);
+    ShowBox(dialog, ZODARIV_MASK_POLYGON, f.polygon, shown.polygon, first);
+    for (int id : {ZODARIV_MASK_ELLIPSE, ZODARIV_MASK_RECTANGLE, ZODARIV_MASK_POLYGON})
+        ShowEnabled(dialog, id, f.shapesEnabled, shown.shapesEnabled, first);
+    ShowBox(dialog, ZODARIV_MASK_ROUND_BRUSH, f.roundBrush, shown.roundBrush, first);
+    ShowBox(dialog, ZODARIV_MASK_SQUARE_BRUSH, f.squareBrush, shown.squareBrush, first);
+    ShowBox(dialog, ZODARIV_MASK_QUAD_SCAN, f.quadScan, shown.quadScan, first);
+    ShowBox(dialog, ZODARIV_MASK_OCTO_SCAN, f.octoScan, shown.octoScan, first);
+    ShowBox(dialog, ZODARIV_MASK_MATCHING, f.matching, shown.matching, first);
+    ShowEdit(dialog, ZODARIV_MASK_RADIUS, f.radius, shown.radius, first);
+    ShowEdit(dialog, ZODARIV_MASK_TOLERANCE, f.tolerance, shown.tolerance, first);
+    ShowBox(dialog, ZODARIV_FEATHER_MASKED, f.featherMasked, shown.featherMasked, first);
+    ShowBox(dialog, ZODARIV_FEATHER_UNMASKED, f.featherUnmasked, shown.featherUnmasked, first);
+    ShowEdit(dialog, ZODARIV_FEATHER_RADIUS, f.featherRadius, shown.featherRadius, first);
+    if (first || shown.outlineHidden != f.outlineHidden)
+        SetDlgItemTextA(dialog, ZODARIV_MASK_HIDE_SHOW, HideShowCaption(f.outlineHidden));
+}
+
+// Takes what the user may have changed into the record: texts and boxes.
+// What the skin last showed follows what was read; the enabled states and
+// captions keep what was last written.
 void ReadTabControls(HWND dialog, ZodArivState* s) {
-    ReadDialogValues(dialog, s->controls.values);
-    ReadCloningTab(dialog, s->controls.cloning);
-    ReadColorsTab(dialog, s->controls.colors);
-    TabSkin& skin = Skins()[dialog];
-    skin.shown.values.texts = s->controls.values.texts;
-    skin.shown.values.checks = s->controls.values.checks;
-    skin.shown.cloning = s->controls.cloning;
-    // The boxes and edits as read; the rows keep what was last written.
-    ColorsTabFields read = s->controls.colors;
-    read.rgbEnabled = skin.shown.colors.rgbEnabled, read.hslEnabled = skin.shown.colors.hslEnabled;
-    skin.shown.colors = read;
+    ZodArivControls& c = s->controls;
+    ReadEdit(dialog, ZODARIV_NAME, c.name);
+    ReadHistogramTab(dialog, c.histogram);
+    ReadFiltersTab(dialog, c.filters);
+    ReadCloningTab(dialog, c.cloning);
+    ReadColorsTab(dialog, c.colors);
+    ReadEditorTab(dialog, c.editor);
+    ReadMaskTab(dialog, c.mask);
+    ZodArivControls& shown = s->skin->shown;
+    shown.name = c.name;
+    HistogramTabFields histogram = c.histogram;
+    histogram.applyEnabled = shown.histogram.applyEnabled;
+    shown.histogram = histogram;
+    FiltersTabFields filters = c.filters;
+    filters.radiusEnabled = shown.filters.radiusEnabled;
+    filters.computeEnabled = shown.filters.computeEnabled;
+    filters.operandEnabled = shown.filters.operandEnabled;
+    filters.arithmeticComputeEnabled = shown.filters.arithmeticComputeEnabled;
+    shown.filters = filters;
+    shown.cloning = c.cloning;
+    ColorsTabFields colors = c.colors;
+    colors.rgbEnabled = shown.colors.rgbEnabled, colors.hslEnabled = shown.colors.hslEnabled;
+    shown.colors = colors;
+    shown.editor = c.editor;
+    MaskTabFields mask = c.mask;
+    mask.shapesEnabled = shown.mask.shapesEnabled;
+    mask.outlineHidden = shown.mask.outlineHidden;
+    shown.mask = mask;
 }
 
 // Writes what the handlers changed into the controls.
 void ShowTabControls(HWND dialog, ZodArivState* s) {
     ZodArivControls& c = s->controls;
-    TabSkin& skin = Skins()[dialog];
-    const bool first = !skin.captionsShown;
+    ZodArivSkin& skin = *s->skin;
+    const bool first = !skin.shownOnce;
     skin.writing = true;
-    for (const auto& [id, text] : c.values.texts) {
-        auto it = skin.shown.values.texts.find(id);
-        if (it == skin.shown.values.texts.end() || it->second != text) SetDlgItemTextA(dialog, id, text.c_str());
-    }
-    for (int k = 0; k < 4; k++)
-        if (!skin.captionsShown || skin.shown.undoPairs[k] != c.undoPairs[k])
+    for (int k = 0; k < 4; k++) {
+        if (first || skin.shown.undoPairs[k] != c.undoPairs[k])
             SetDlgItemTextA(dialog, kUndoPairs[k].undo, UndoPairCaption(c.undoPairs[k]));
-    if (!skin.captionsShown || skin.shown.maskOutlineHidden != c.maskOutlineHidden)
-        SetDlgItemTextA(dialog, ZODARIV_MASK_HIDE_SHOW, HideShowCaption(c.maskOutlineHidden));
-    skin.captionsShown = true;
-    for (const auto& [id, on] : c.values.checks) {
-        auto it = skin.shown.values.checks.find(id);
-        if (it == skin.shown.values.checks.end() || it->second != on)
-            CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED);
+        ShowEnabled(dialog, kUndoPairs[k].undo, c.undoPairsEnabled[k], skin.shown.undoPairsEnabled[k], first);
+        ShowEnabled(dialog, kUndoPairs[k].apply, c.undoPairsEnabled[k], skin.shown.undoPairsEnabled[k], first);
     }
-    for (int id : c.values.disabled)
-        if (!skin.shown.values.disabled.count(id)) EnableWindow(GetDlgItem(dialog, id), FALSE);
-    for (int id : skin.shown.values.disabled)
-        if (!c.values.disabled.count(id)) EnableWindow(GetDlgItem(dialog, id), TRUE);
+    ShowHistogramTab(dialog, c.histogram, skin.shown.histogram, first);
+    ShowFiltersTab(dialog, c.filters, skin.shown.filters, first);
     ShowCloningTab(dialog, c.cloning, skin.shown.cloning, first);
     ShowColorsTab(dialog, c.colors, skin.shown.colors, first);
+    ShowEditorTab(dialog, c.editor, skin.shown.editor, first);
+    ShowMaskTab(dialog, c.mask, skin.shown.mask, first);
+    skin.shownOnce = true;
     for (const auto& [id, bar] : c.trackbars) {
         HWND control = GetDlgItem(dialog, id);
         if (!control || !IsTrackbar(control)) continue;
@@ -283,6 +448,7 @@ void SendTabChange(HWND dialog, ZodArivState* s) {
 // Takes the record the opener made; its item is the creation item until
 // the window's choice replaces it.
 void Start(HWND dialog, ZodArivState* s) {
+    s->skin = new ZodArivSkin{};
     SetDialogIcon(dialog);
     HWND owner = GetParent(dialog);
     s->owner = reinterpret_cast<WindowHandle>(owner);
@@ -315,7 +481,7 @@ void Start(HWND dialog, ZodArivState* s) {
     ClearFilterCache(s);
     s->filterRegion = s->filterLowLevel = s->filterHighLevel = 0;
     InitZodArivControls(&s->controls);
-    s->controls.values.texts[ZODARIV_NAME] = GetWholeFieldText(dialog, ZODARIV_NAME);
+    s->controls.name = GetWholeFieldText(dialog, ZODARIV_NAME);
     if (s->window && !(s->window->OptionFlags & 0x8000)) {
         CheckDlgButton(dialog, kHideHelpTipsId, BST_CHECKED);
         CheckDlgButton(dialog, ZODARIV_HIDE_TIPS, BST_CHECKED);
@@ -334,7 +500,7 @@ void Release(HWND dialog, ZodArivState* s) {
     }
     RegisterHoverHelp(dialog, 0);
     SetWindowLongPtrA(dialog, DWLP_USER, 0);
-    Skins().erase(dialog);
+    delete s->skin;
     delete s;
 }
 
@@ -446,7 +612,7 @@ void ChooseSwatchColour(HWND dialog, ZodArivState* s, int id) {
     char text[32];
     std::snprintf(text, sizeof text, "%06X %08X", unsigned(chosen) & 0xFFFFFF, unsigned(chosen) & 0xFFFFFF);
     ReadTabControls(dialog, s);
-    s->controls.values.texts[id] = text;
+    (id == ZODARIV_LEFT_SWATCH ? s->controls.editor.leftColour : s->controls.editor.rightColour) = text;
     s->controls.invalidated.insert(id);
     ShowTabControls(dialog, s);
 }
@@ -507,7 +673,7 @@ INT_PTR OnCommand(HWND dialog, ZodArivState* s, int id, int notice, HWND control
         return TRUE;
     }
     if (id >= ZODARIV_GROUP_FIRST(ZODARIV_GROUP_HISTOGRAMS) && id < ZODARIV_GROUP_FIRST(ZODARIV_GROUP_COUNT)) {
-        if (Skins()[dialog].writing) return TRUE;
+        if (s->skin->writing) return TRUE;
         ReadTabControls(dialog, s);
         if (notice == EN_CHANGE && SendDlgItemMessageA(dialog, id, EM_GETMODIFY, 0, 0)) s->controls.typed.insert(id);
         const int done = ZodArivTabCommand(s, id, notice == EN_CHANGE ? kNoticeChanged : kNoticeClicked);
@@ -552,7 +718,7 @@ INT_PTR DrawTabItem(HWND dialog, ZodArivState* s, const DRAWITEMSTRUCT* d) {
         DrawHistogram(d->hwndItem, d->hDC, &d->rcItem, h.colour, window.lo, window.hi, s->histograms[h.histogram]);
         if (id == ZODARIV_FILTER_HISTOGRAM) {
             DrawFeatherCurve(d->hwndItem, d->hDC, &d->rcItem, window.lo, window.hi, int(l.low), int(l.high),
-                             FilterRegionMode(s->controls));
+                             FilterRegionMode(s->controls.filters));
             return TRUE;
         }
         if (s->markerShown)

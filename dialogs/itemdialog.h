@@ -19,10 +19,6 @@
 
 // The control ids every item template shares are named in
 // resources/dialogs.rh (ITEM_...) and resources/dialogbuttons.rh (DLG_...).
-// These two second names remain only for the zodariv dialogs, which still
-// write them; everything else writes DLG_HIDE_HELP_TIPS and DLG_ESCAPE.
-constexpr int kHideHelpTipsId = DLG_HIDE_HELP_TIPS;
-constexpr int kEscapeButtonId = DLG_ESCAPE;
 
 struct ItemTemplate {
     int command;             // CommandCode, the dialog's init parameter

@@ -160,10 +160,10 @@ void DrawRow(HWND dialog, const PixListDialog& s, const DRAWITEMSTRUCT* draw) {
 void LayOut(HWND dialog, int width, int height) {
     const int unit = CharWidth(), vunit = HIWORD(GetDialogBaseUnits());
     RECT b;
-    GetWindowRect(GetDlgItem(dialog, kEscapeButtonId), &b);
+    GetWindowRect(GetDlgItem(dialog, DLG_ESCAPE), &b);
     const int bw = b.right - b.left, bh = b.bottom - b.top;
     const int y = height - vunit / 2 - bh;
-    MoveWindow(GetDlgItem(dialog, kEscapeButtonId), width - unit - bw, y, bw, bh, TRUE);
+    MoveWindow(GetDlgItem(dialog, DLG_ESCAPE), width - unit - bw, y, bw, bh, TRUE);
     MoveWindow(GetDlgItem(dialog, PIX_LIST_SAVE), width - 2 * (unit + bw), y, bw, bh, TRUE);
     MoveWindow(GetDlgItem(dialog, PIX_LIST_CONFIRM), width - 3 * (unit + bw), y, bw, bh, TRUE);
     RECT list;
@@ -265,7 +265,7 @@ void Open(HWND dialog, const PixListKind* kind, EditingWindow* window) {
     if (!kind->stackup) SortRows(dialog);
     SendMessageA(ListOf(dialog), LVM_SCROLL, l.scroll, 0);
     EnableWindow(GetDlgItem(dialog, PIX_LIST_SAVE), FALSE);
-    FocusControl(dialog, kEscapeButtonId);
+    FocusControl(dialog, DLG_ESCAPE);
     s->ready = true;
 }
 

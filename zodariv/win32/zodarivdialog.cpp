@@ -483,7 +483,7 @@ void Start(HWND dialog, ZodArivState* s) {
     InitZodArivControls(&s->controls);
     s->controls.name = GetWholeFieldText(dialog, ZODARIV_NAME);
     if (s->window && !(s->window->OptionFlags & 0x8000)) {
-        CheckDlgButton(dialog, kHideHelpTipsId, BST_CHECKED);
+        CheckDlgButton(dialog, DLG_HIDE_HELP_TIPS, BST_CHECKED);
         CheckDlgButton(dialog, ZODARIV_HIDE_TIPS, BST_CHECKED);
     }
     RegisterHoverHelp(dialog, 1);
@@ -626,7 +626,7 @@ INT_PTR OnCommand(HWND dialog, ZodArivState* s, int id, int notice, HWND control
         DestroyWindow(dialog);
         return TRUE;
     case ZODARIV_HIDE_TIPS:
-        CheckDlgButton(dialog, kHideHelpTipsId, IsDlgButtonChecked(dialog, ZODARIV_HIDE_TIPS));
+        CheckDlgButton(dialog, DLG_HIDE_HELP_TIPS, IsDlgButtonChecked(dialog, ZODARIV_HIDE_TIPS));
         return TRUE;
     case ZODARIV_NAME:
         if (notice == CBN_EDITCHANGE) EnableWindow(GetDlgItem(dialog, ZODARIV_APPLY), TRUE);
@@ -796,7 +796,7 @@ INT_PTR CALLBACK ZodArivProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
     case WM_COMMAND: return OnCommand(dialog, s, LOWORD(wParam), HIWORD(wParam), HWND(lParam));
     case WM_NOTIFY: {
         auto* header = reinterpret_cast<NMHDR*>(lParam);
-        if (header->code == TTN_NEEDTEXTA && !IsDlgButtonChecked(dialog, kHideHelpTipsId))
+        if (header->code == TTN_NEEDTEXTA && !IsDlgButtonChecked(dialog, DLG_HIDE_HELP_TIPS))
             ShowContextHelp(dialog, reinterpret_cast<NMTTDISPINFOA*>(lParam));
         else if (header->idFrom == ZODARIV_TABS && (header->code == TCN_SELCHANGING || header->code == TCN_SELCHANGE))
             ShowTabGroup(dialog, s, int(header->code));

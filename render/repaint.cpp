@@ -1764,10 +1764,13 @@ int RenderWindowContents(EditingWindow* window, int noBackground, int currentLay
     if (document) {
         r.list = document;
         DrawList(r, noBackground != 0);
-    } else if (window->SubWindowMark != kEditingWindowMark && window->LinkedWindow) {
+    } else if ((window->SubWindowMark != kEditingWindowMark && window->LinkedWindow) ||
+               window->SubWindowMark == kFileDialogPreviewMark) {
         // A pane that shows another window's document (the Quick Zoom
-        // overview) is empty while that window shows nothing it can follow:
-        // the built-in picture would pass for the document.
+        // overview) is empty while that window shows nothing it can follow,
+        // and a file dialog's preview is empty while it previews nothing (a
+        // folder chosen, several rows): the built-in picture of the kind
+        // last previewed would pass for the file chosen.
         if (!noBackground)
             while (NextVisibleRect(nullptr)) FillClipRect(window->BackgroundColor);
     } else {

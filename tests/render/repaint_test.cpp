@@ -869,7 +869,8 @@ TEST(Repaint, WindowWithoutDocumentShowsItsPicture) {
 }
 
 // A pane that follows another window's document (the Quick Zoom overview)
-// shows nothing of its own while that window shows no drawing: neither the
+// shows nothing of its own while that window shows no drawing, and a file
+// dialog's preview shows nothing while no file is previewed: neither the
 // built-in picture nor anything else. A window of its own keeps its picture.
 TEST(Repaint, AFollowingPaneWithoutDocumentIsEmpty) {
     BuildBuiltInPictures();
@@ -882,6 +883,7 @@ TEST(Repaint, AFollowingPaneWithoutDocumentIsEmpty) {
         {"editing window", 0, nullptr, false},
         {"file preview", kSubWindowMark, nullptr, false},
         {"overview following a window", kSubWindowMark, reinterpret_cast<WindowHandle>(uintptr_t(0x77)), true},
+        {"file dialog's preview of nothing", kFileDialogPreviewMark, nullptr, true},
     };
     for (const Case& c : cases) {
         EditingWindow* window = NewEditingWindowRecord(2, 0);

@@ -5,8 +5,8 @@
 // ("Click to Zoom"); a folder typed into the folder box is entered at
 // Enter, not while it is typed, also while the box's list is dropped down,
 // and the list and the title name the same folder; a double click on a
-// folder enters it and opens nothing. Screenshots of each step go to the
-// test output folder.
+// folder enters it, opens nothing and leaves the preview empty. Screenshots
+// of each step go to the test output folder.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -144,6 +144,16 @@ std::set<uint32_t> PreviewColours() {
     for (uint32_t p : Screenshot(preview, r.right, r.bottom))
         if (PureColour(p)) colours.insert(PureColour(p));
     return colours;
+}
+
+// How many colours the preview shows: 1 when it is empty.
+size_t PreviewColourCount() {
+    HWND preview = PreviewWindow();
+    if (!preview) return 0;
+    RECT r;
+    GetClientRect(preview, &r);
+    std::vector<uint32_t> pixels = Screenshot(preview, r.right, r.bottom);
+    return std::set<uint32_t>(pixels.begin(), pixels.end()).size();
 }
 
 int PreviewRedPixels() {
@@ -295,6 +305,10 @@ void CALLBACK DriveFolders(HWND, UINT, UINT_PTR, DWORD) {
         if (Text(dialog) != FolderPath("a_folder")) Fail("the double click did not enter the folder: " + Text(dialog));
         if (RowOf(list, "inner.txt") < 0) Fail("the list does not show the folder entered by the double click");
         if (SelectedNames(list).size() > 1) Fail("a double click selected several rows");
+        // The picture previewed before is closed, and no built-in picture
+        // of its editor takes its place.
+        if (PreviewColourCount() != 1)
+            Fail("the preview shows " + std::to_string(PreviewColourCount()) + " colours after a folder was entered");
         RECT box;   // the box's arrow drops its list of files opened before
         GetWindowRect(combo, &box);
         SendClickAt(box.right - GetSystemMetrics(SM_CXVSCROLL) / 2, (box.top + box.bottom) / 2);

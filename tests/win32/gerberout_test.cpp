@@ -1,9 +1,9 @@
 // File > Gerber Out and File > Save Pixel Image as a user meets them under
 // Wine, reached through the menu bar with real clicks and keys: the Gerber
-// Output dialog comes up with every option label of its Board tab whole,
-// Confirm writes the board's layer files beside it, Apply stores without
-// closing and Escape keeps what Apply stored, added tabs take their places
-// and Delete removes the chosen one; with a report's log window open the
+// Output dialog comes up with every label of every tab whole, Confirm
+// writes the board's layer files beside it, Apply stores without closing
+// and Escape keeps what Apply stored, added tabs take their places and
+// Delete removes the chosen one; with a report's log window open the
 // command says why it cannot run, in a box whose sentences the system
 // wraps; a document with three pictures asks "Select Image" first, where
 // Escape saves nothing and a chosen picture is the one saved. When
@@ -103,16 +103,15 @@ void ClickTab(HWND dialog, int tabControl, int tab) {
     SendClickAt((item.left + item.right) / 2, (item.top + item.bottom) / 2);
 }
 
-// The shown radio buttons and check boxes whose label the button cuts, one
-// line each.
-std::string CutOffButtons(HWND dialog) {
+// The labels cut on each tab of the dialog from the first tab on, each
+// line after its tab's name; the dialog is left on the last tab it shows.
+std::string CutOffLabelsOfTabs(HWND dialog, int first) {
+    const std::vector<std::string> names = TabTexts(GetDlgItem(dialog, GERBER_TABS));
     std::string cut;
-    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-        const LONG type = LONG(GetWindowLongPtrA(c, GWL_STYLE)) & BS_TYPEMASK;
-        if (ClassOf(c) != "Button" || !IsWindowVisible(c) || (type != BS_AUTORADIOBUTTON && type != BS_AUTOCHECKBOX))
-            continue;
-        const std::string where = WhereCutOff(dialog, GetDlgCtrlID(c));
-        if (!where.empty()) cut += where + "\n";
+    for (size_t tab = size_t(first); tab < names.size(); tab++) {
+        ClickTab(dialog, GERBER_TABS, int(tab));
+        PumpFor(200);
+        cut += CutOffLabels(dialog, names[tab] + ": ");
     }
     return cut;
 }
@@ -182,12 +181,11 @@ TEST(Win32GerberOut, FromTheMenuConfirmWritesTheLayerFiles) {
     std::string cutOff;
     StartScript({MenuKey('g'), WhenDialogUp("Gerber Output", [&](HWND dialog) {
                      tabs = TabTexts(GetDlgItem(dialog, GERBER_TABS));
-                     cutOff = CutOffButtons(dialog);   // on the Board tab, which it opens on
                      EXPECT_EQ(WriteFramePng(dialog, TestOutputFolder() + "dialog-gerber-board.png"), 1);
                      stampTicked = IsDlgButtonChecked(dialog, GERBER_STAMP) == BST_CHECKED;
                      inches = IsDlgButtonChecked(dialog, GERBER_INCHES) == BST_CHECKED;
-                     ClickTab(dialog, GERBER_TABS, 4);   // Copper, to be seen in the picture
-                     PumpFor(300);
+                     cutOff = CutOffLabelsOfTabs(dialog, 0);   // ends on Copper, to be seen in the picture
+                     PumpFor(100);
                      EXPECT_EQ(WriteFramePng(dialog, TestOutputFolder() + "dialog-gerber-output.png"), 1);
                      ClickControl(dialog, GERBER_CONFIRM);
                  })});
@@ -197,7 +195,7 @@ TEST(Win32GerberOut, FromTheMenuConfirmWritesTheLayerFiles) {
     EXPECT_EQ(tabs, (std::vector<std::string>{"Board", "Paste", "Silk", "Mask", "Copper"}));
     EXPECT_TRUE(stampTicked);
     EXPECT_TRUE(inches);
-    EXPECT_EQ(cutOff, "") << "option labels cut at their right edge";
+    EXPECT_EQ(cutOff, "") << "labels cut at their right edge";
     PumpUntil([&] { return Exists(stem + ".DRL"); }, 5000);
     for (const char* suffix : kSuffixes) {
         const std::string text = ReadWhole(stem + "." + suffix);
@@ -271,6 +269,7 @@ TEST(Win32GerberOut, AddedTabsTakeTheirPlacesAndDeleteRemovesTheChosenOne) {
     EditingWindow* w = OpenBoard("qv-gerber-tabs.pcb", kBoard);
     ASSERT_NE(w, nullptr);
     std::vector<std::string> added, afterDelete;
+    std::string cutOff;
     int shownAfterDelete = -1;
     StartScript({MenuKey('g'), WhenDialogUp("Gerber Output", [&](HWND dialog) {
                      ClickControl(dialog, GERBER_ADD_NON_COPPER);
@@ -280,6 +279,7 @@ TEST(Win32GerberOut, AddedTabsTakeTheirPlacesAndDeleteRemovesTheChosenOne) {
                      ClickControl(dialog, GERBER_ADD_COPPER);
                      PumpFor(200);
                      added = TabTexts(GetDlgItem(dialog, GERBER_TABS));
+                     cutOff = CutOffLabelsOfTabs(dialog, 5);   // the mid layers' and the non-copper file's
                      ClickTab(dialog, GERBER_TABS, 5);   // "Layer 1"
                      PumpFor(300);
                      ClickControl(dialog, GERBER_CONTROL(5, 0, GERBER_ROLE_DELETE));
@@ -294,6 +294,7 @@ TEST(Win32GerberOut, AddedTabsTakeTheirPlacesAndDeleteRemovesTheChosenOne) {
     ASSERT_EQ(ScriptDone, 2u);
     EXPECT_EQ(added, (std::vector<std::string>{"Board", "Paste", "Silk", "Mask", "Copper", "Layer 1", "Layer 2", "N/C 1"}))
         << "mid layers before the non-copper files";
+    EXPECT_EQ(cutOff, "") << "labels cut at their right edge";
     EXPECT_EQ(afterDelete, (std::vector<std::string>{"Board", "Paste", "Silk", "Mask", "Copper", "Layer 2", "N/C 1"}));
     EXPECT_EQ(shownAfterDelete, 5) << "the tab now at the deleted one's place";
     EXPECT_EQ(GerberFileJobs(w->ActiveDataFile).size(), 5u) << "escaped: the document keeps its set-up";

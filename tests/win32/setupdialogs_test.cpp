@@ -25,6 +25,8 @@
 #include "dialogs/layersetup.h"
 #include "graphic/dialogcalls.h"
 #include "core/filequeue.h"
+#include "resources/dialogbuttons.rh"
+#include "resources/setupdialogs.rh"
 #include "shell/commandcodes.h"
 #include "shell/openclose.h"
 #include "shell/optionsettings.h"
@@ -365,6 +367,28 @@ TEST_F(SetupDialogs, FileParametersShowTheirTabsAndStoreTheUnits) {
     EXPECT_STREQ(window->UnitsTable[0].name, "mm");
     EXPECT_EQ(window->UnitDecimals, 4);
     EXPECT_TRUE(Modified());
+}
+
+// Every tab shows its labels whole: no check box, radio button or field
+// name is cut at its right edge, and nothing reaches past the dialog.
+TEST_F(SetupDialogs, FileParametersShowEveryLabelWhole) {
+    std::vector<std::string> tabs;
+    std::string cutOff;
+    DriveSteps({{"Setup Parameters", [&](HWND d) {
+                     HWND bar = GetDlgItem(d, FILEPARAM_TABS);
+                     tabs = TabTexts(bar);
+                     for (size_t tab = 0; tab < tabs.size(); tab++) {
+                         TabCtrl_SetCurFocus(bar, int(tab));
+                         PumpFor(50);
+                         cutOff += CutOffLabels(d, tabs[tab] + ": ");
+                         Shoot(d, ("FileParameters-" + std::to_string(tab)).c_str());
+                     }
+                     PressButton(d, DLG_ESCAPE);
+                 }}});
+    Choose(CMD_SETUP_PARAMETERS);
+    ASSERT_EQ(StepsDone, 1u);
+    EXPECT_EQ(tabs.size(), 5u) << "a PCB has every tab";
+    EXPECT_EQ(cutOff, "") << "labels cut at their right edge";
 }
 
 // The colour fields show their colour, not their digits; choosing another

@@ -258,9 +258,9 @@ inline std::string ClassOf(HWND window) {
 }
 
 // The control's text, as the dialog's font draws it, fits in the control
-// beside its box, and the control lies inside the dialog.
-inline std::string WhereCutOff(HWND dialog, int id) {
-    HWND control = GetDlgItem(dialog, id);
+// (beside its box, for a check box or radio button), and the control lies
+// inside the dialog.
+inline std::string WhereCutOff(HWND dialog, HWND control) {
     RECT r, client;
     GetWindowRect(control, &r);
     GetClientRect(dialog, &client);
@@ -273,11 +273,30 @@ inline std::string WhereCutOff(HWND dialog, int id) {
     GetTextExtentPoint32A(dc, text, int(lstrlenA(text)), &size);
     SelectObject(dc, old);
     ReleaseDC(control, dc);
-    const int box = GetSystemMetrics(SM_CXMENUCHECK) + 4;
+    const int box = ClassOf(control) == "Button" ? GetSystemMetrics(SM_CXMENUCHECK) + 4 : 0;
     if (r.right > client.right) return std::string(text) + " reaches past the dialog's edge";
     if (box + size.cx > r.right - r.left)
         return std::string(text) + ": " + std::to_string(box + size.cx) + " pixels in " + std::to_string(r.right - r.left);
     return "";
+}
+
+inline std::string WhereCutOff(HWND dialog, int id) { return WhereCutOff(dialog, GetDlgItem(dialog, id)); }
+
+// The shown check boxes, radio buttons and left-aligned texts of the dialog
+// whose label their control cuts (WhereCutOff), one line each after the
+// prefix (the tab shown, say).
+inline std::string CutOffLabels(HWND dialog, const std::string& prefix = "") {
+    std::string cut;
+    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        const LONG style = LONG(GetWindowLongPtrA(c, GWL_STYLE));
+        const LONG button = style & BS_TYPEMASK, still = style & SS_TYPEMASK;
+        const bool label = ClassOf(c) == "Button" ? button == BS_AUTORADIOBUTTON || button == BS_AUTOCHECKBOX
+                                                  : ClassOf(c) == "Static" && (still == SS_LEFT || still == SS_LEFTNOWORDWRAP);
+        if (!label || !IsWindowVisible(c) || GetWindowTextLengthA(c) == 0) continue;
+        const std::string where = WhereCutOff(dialog, c);
+        if (!where.empty()) cut += prefix + where + "\n";
+    }
+    return cut;
 }
 
 // The texts of a tab control's tabs, left to right.

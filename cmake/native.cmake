@@ -6,9 +6,9 @@ find_package(JPEG REQUIRED)
 find_package(Threads REQUIRED)
 
 # The fuzz targets are built with the sanitizers and beside the unit tests,
-# so that one clang build serves both: every object carries libFuzzer's
-# coverage hooks, which stay idle without its main, and only the fuzz
-# targets link libFuzzer.
+# so that one clang build serves both: the library's objects carry
+# libFuzzer's coverage hooks, which stay idle without its main, and only the
+# fuzz targets link libFuzzer. The unit tests' own objects go without them.
 if(QV_FUZZ)
     set(QV_SANITIZE ON)
 endif()
@@ -22,9 +22,6 @@ endif()
 if(QV_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
     add_link_options(-fsanitize=address,undefined)
-endif()
-if(QV_FUZZ)
-    add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
 # The test files (under tests/) that run threads besides those in
@@ -53,9 +50,12 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/testpaths.cpp PROPERTIES C
 # serves it to a fresh one; a file added to a folder changes that folder's
 # batches only. Test objects are made for a quick build, not a quick run:
 # the time the tests take is spent in the library, which keeps its flags.
-# (g++ warns of a test whose fixture is in an anonymous namespace once the
-# file is not the one it compiles; that is sound in a batch as alone.)
-set(qv_test_options -O1 -g1 $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+# -Og is g++'s quickest compile that still inlines the small helpers;
+# clang's -Og is its -O1, and an instrumented -O1 compile takes more than
+# twice as long as -O0. (g++ warns of a test whose fixture is in an
+# anonymous namespace once the file is not the one it compiles; that is
+# sound in a batch as alone.)
+set(qv_test_options $<IF:$<CXX_COMPILER_ID:GNU>,-Og,-O0> -g1 $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 function(qv_test_batches out)
     set(batches "")
     set(by_folder "")
@@ -96,6 +96,9 @@ endfunction()
 add_library(qv_core STATIC ${portable_sources} ${posix_sources})
 target_include_directories(qv_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(qv_core PUBLIC PNG::PNG JPEG::JPEG ZLIB::ZLIB Threads::Threads)
+if(QV_FUZZ)
+    target_compile_options(qv_core PRIVATE -fsanitize=fuzzer-no-link)
+endif()
 
 if(QV_FUZZ)
     file(GLOB fuzz_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/*.cpp)
@@ -103,6 +106,7 @@ if(QV_FUZZ)
         get_filename_component(name ${source} NAME_WE)
         add_executable(${name} ${source})
         target_link_libraries(${name} PRIVATE qv_core)
+        target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
         target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     endforeach()
 endif()

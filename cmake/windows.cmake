@@ -54,8 +54,9 @@ enable_testing()
 file(GLOB_RECURSE wintest_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win32/*.cpp)
 add_executable(qv_wintests ${wintest_sources} ${CMAKE_SOURCE_DIR}/tests/testpaths.cpp ${resource_script})
 target_link_libraries(qv_wintests PRIVATE qv_core gtest gtest_main)
-# Test objects are made for a quick build; the program they drive keeps its flags.
-target_compile_options(qv_wintests PRIVATE -O1)
+# Test objects are made for a quick build (-Og, g++'s quickest that still
+# inlines); the program they drive keeps its flags.
+target_compile_options(qv_wintests PRIVATE -Og)
 # Screenshots that a person may look at go to QV_TEST_OUTPUT. Only
 # tests/testpaths.cpp holds the paths, so the other test objects are alike
 # in every clone.

@@ -3,7 +3,7 @@
 // Fill, Track Isolation, Isolation Output and its sequencing variant. What
 // each shows and stores is decided by dialogs/blockdialogs.h,
 // isolation/setupdialogs.h and isolation/outputfields.h; this file moves
-// their records and values into the controls and back.
+// their records into the controls and back.
 #include <windows.h>
 
 #include <string>
@@ -32,7 +32,8 @@ struct BlockDialog {
     BlockCopyFields copy;
     BlockLayersFields layers;
     BlockRotateFields rotate;
-    DialogValues values;            // "FloodFill" and "TrackIsolation"
+    FloodFillFields flood;
+    TrackIsolationFields isolation;
     IsolationOutputDialog output;   // the "IsolationOutput" template's fields
 };
 
@@ -97,10 +98,90 @@ void ReadRotate(HWND dialog, BlockRotateFields* f) {
     f->scaleYOnly = Checked(dialog, BLOCK_SCALE_Y_ONLY);
 }
 
+// The lists of "FloodFill" by control.
+struct FloodList {
+    ListFill FloodFillFields::*fill;
+    int id;
+};
+const FloodList kFloodLists[] = {{&FloodFillFields::hotSignal, FLOOD_HOT_SIGNAL_COMBO},
+                                 {&FloodFillFields::coldSignal, FLOOD_COLD_SIGNAL_COMBO},
+                                 {&FloodFillFields::targetLayer, LAYER_COMBO},
+                                 {&FloodFillFields::sourceLayers, FLOOD_SOURCE_LIST}};
+
+void WriteFloodFill(HWND dialog, const FloodFillFields& f) {
+    for (const FloodList& l : kFloodLists) FillListControl(dialog, l.id, f.*l.fill);
+    SetFieldText(dialog, FLOOD_LINE_FIELD, f.line.c_str());
+    SetFieldText(dialog, FLOOD_TO_LINE_FIELD, f.toLine.c_str());
+    SetFieldText(dialog, FLOOD_TO_PAD_FIELD, f.toPad.c_str());
+    SetFieldText(dialog, FLOOD_HATCH_GRID_FIELD, f.hatchGrid.c_str());
+}
+
+void ReadFloodFill(HWND dialog, FloodFillFields* f) {
+    for (const FloodList& l : kFloodLists) ReadListControl(dialog, l.id, f->*l.fill);
+    f->line = GetWholeFieldText(dialog, FLOOD_LINE_FIELD);
+    f->toLine = GetWholeFieldText(dialog, FLOOD_TO_LINE_FIELD);
+    f->toPad = GetWholeFieldText(dialog, FLOOD_TO_PAD_FIELD);
+    f->hatchGrid = GetWholeFieldText(dialog, FLOOD_HATCH_GRID_FIELD);
+}
+
+// The fields and lists of a "TrackIsolation" group by the top group's ids.
+struct SideText {
+    std::string IsolationSideFields::*text;
+    int id;
+};
+const SideText kSideTexts[] = {{&IsolationSideFields::passes, ISOLATION_PASS_FIELD},
+                               {&IsolationSideFields::tool, ISOLATION_TOOL_FIELD},
+                               {&IsolationSideFields::overlap, ISOLATION_OVERLAP_FIELD},
+                               {&IsolationSideFields::clearance, ISOLATION_CLEARANCE_FIELD},
+                               {&IsolationSideFields::floodTool, ISOLATION_FLOOD_TOOL_FIELD},
+                               {&IsolationSideFields::floodOverlap, ISOLATION_FLOOD_OVERLAP_FIELD},
+                               {&IsolationSideFields::floodClearance, ISOLATION_FLOOD_CLEARANCE_FIELD},
+                               {&IsolationSideFields::angle, ISOLATION_ANGLE_FIELD}};
+struct SideList {
+    ListFill IsolationSideFields::*fill;
+    int id;
+};
+const SideList kSideLists[] = {{&IsolationSideFields::targetLayer, ISOLATION_TARGET_COMBO},
+                               {&IsolationSideFields::signal, ISOLATION_SIGNAL_COMBO},
+                               {&IsolationSideFields::sourceLayers, ISOLATION_SOURCE_LIST}};
+
+void WriteTrackIsolation(HWND dialog, const TrackIsolationFields& f) {
+    for (int side = 0; side < 2; side++) {
+        const int offset = side * ISOLATION_BOTTOM_OFFSET;
+        for (const SideList& l : kSideLists) FillListControl(dialog, l.id + offset, f.sides[side].*l.fill);
+        for (const SideText& t : kSideTexts) SetFieldText(dialog, t.id + offset, (f.sides[side].*t.text).c_str());
+    }
+}
+
+void ReadTrackIsolation(HWND dialog, TrackIsolationFields* f) {
+    for (int side = 0; side < 2; side++) {
+        const int offset = side * ISOLATION_BOTTOM_OFFSET;
+        for (const SideList& l : kSideLists) ReadListControl(dialog, l.id + offset, f->sides[side].*l.fill);
+        for (const SideText& t : kSideTexts) f->sides[side].*t.text = GetWholeFieldText(dialog, t.id + offset);
+    }
+}
+
+// The record's list that a control shows, for drawing its entries; null for
+// a control with none.
+const ListFill* ListOfControl(const BlockDialog* s, int id) {
+    switch (s->init) {
+    case CMD_BLOCK_LAYERS: return id == BLOCK_LAYER_LIST ? &s->layers.layers : nullptr;
+    case CMD_BLOCK_FLOOD_FILL:
+        for (const FloodList& l : kFloodLists)
+            if (l.id == id) return &(s->flood.*l.fill);
+        return nullptr;
+    case CMD_BLOCK_TRACK_ISOLATION:
+        for (int side = 0; side < 2; side++)
+            for (const SideList& l : kSideLists)
+                if (l.id + side * ISOLATION_BOTTOM_OFFSET == id) return &(s->isolation.sides[side].*l.fill);
+        return nullptr;
+    default: return nullptr;
+    }
+}
+
 // The template's own opening; false for those that have none.
 bool OpenTemplate(HWND dialog, BlockDialog* s) {
     EditingWindow* w = s->window;
-    DialogValues& v = s->values;
     switch (s->init) {
     case CMD_BLOCK_BUILD_COMPONENT:
         OpenBlockComponentDialog(w, &s->component);
@@ -116,19 +197,19 @@ bool OpenTemplate(HWND dialog, BlockDialog* s) {
         WriteRotate(dialog, s->rotate);
         return true;
     case CMD_BLOCK_FLOOD_FILL:
-        if (!OpenFloodFillDialog(w, &v)) ErrorBeep();
-        break;
+        if (!OpenFloodFillDialog(w, &s->flood)) ErrorBeep();
+        WriteFloodFill(dialog, s->flood);
+        return true;
     case CMD_BLOCK_TRACK_ISOLATION:
-        if (!OpenTrackIsolationDialog(w, &v)) ErrorBeep();
-        break;
+        if (!OpenTrackIsolationDialog(w, &s->isolation)) ErrorBeep();
+        WriteTrackIsolation(dialog, s->isolation);
+        return true;
     case CMD_BLOCK_ISOLATION_OUTPUT:
         s->output.window = w;
         OpenIsolationOutputDialog(dialog, &s->output);
-        break;
+        return true;
     default: return false;
     }
-    ApplyDialogValues(dialog, v);
-    return true;
 }
 
 void Spin(HWND dialog, HWND bar, int code) {
@@ -162,7 +243,6 @@ void StoreAndFinish(HWND dialog, BlockDialog* s, int stored, INT_PTR result) {
 
 INT_PTR Command(HWND dialog, BlockDialog* s, int id, int code) {
     EditingWindow* w = s->window;
-    DialogValues& v = s->values;
     switch (s->init) {
     case CMD_BLOCK_BUILD_COMPONENT:
         if (id != COMPONENT_FIELDS_CONFIRM) return FALSE;
@@ -202,13 +282,13 @@ INT_PTR Command(HWND dialog, BlockDialog* s, int id, int code) {
         return TRUE;
     case CMD_BLOCK_FLOOD_FILL:
         if (id != FLOOD_FILL_BUTTON && id != HATCH_FILL_BUTTON) return FALSE;
-        ReadDialogValues(dialog, v);
-        StoreAndFinish(dialog, s, StoreFloodFillDialog(w, v), id - FLOOD_FILL_BUTTON + 1);
+        ReadFloodFill(dialog, &s->flood);
+        StoreAndFinish(dialog, s, StoreFloodFillDialog(w, s->flood), id - FLOOD_FILL_BUTTON + 1);
         return TRUE;
     case CMD_BLOCK_TRACK_ISOLATION:
         if (id < ISOLATION_TOP_BUTTON || id > ISOLATION_CONFIRM_BUTTON) return FALSE;
-        ReadDialogValues(dialog, v);
-        StoreAndFinish(dialog, s, StoreTrackIsolationDialog(w, v), id - ISOLATION_BUTTON_BASE);
+        ReadTrackIsolation(dialog, &s->isolation);
+        StoreAndFinish(dialog, s, StoreTrackIsolationDialog(w, s->isolation), id - ISOLATION_BUTTON_BASE);
         return TRUE;
     case CMD_BLOCK_ISOLATION_OUTPUT: {
         int done = IsolationOutputCommand(dialog, &s->output, id, code);
@@ -264,8 +344,10 @@ INT_PTR CALLBACK BlockDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
         reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = UINT(LayerEntryHeight());
         return TRUE;
     case WM_DRAWITEM:
-        if (s && s->init == CMD_BLOCK_LAYERS) DrawListFillEntry(&s->layers.layers, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-        else if (s) DrawDialogValuesEntry(s->values, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        if (s) {
+            auto* draw = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+            DrawListFillEntry(ListOfControl(s, int(draw->CtlID)), draw);
+        }
         return TRUE;
     }
     return FALSE;

@@ -1,4 +1,4 @@
-// The Block menu's settings dialogs: values in, answers out.
+// The Block menu's settings dialogs: records in, answers out.
 #include "dialogs/blockdialogs.h"
 
 #include <algorithm>
@@ -17,22 +17,21 @@
 #include "format/headerparts.h"
 #include "graphic/grabtransform.h"
 
-void OpenBlockComponentDialog(EditingWindow* window, DialogValues* values) {
-    *values = DialogValues();
-    for (int n = 0; n < kBlockComponentFieldCount; n++) values->texts[COMPONENT_FIELD_FIRST + n] = "";
+void OpenBlockComponentDialog(EditingWindow* window, BlockComponentFields* fields) {
+    *fields = BlockComponentFields();
     if (window && window->ActiveDataFile && DataFileKind(window->ActiveDataFile) == kEditorSchematic) {
-        values->texts[COMPONENT_LABEL_FIRST] = "Symbol:";
-        values->texts[COMPONENT_LABEL_FIRST + 9] = "PCB Pattern:";
+        fields->labels[0] = "Symbol:";
+        fields->labels[9] = "PCB Pattern:";
     }
     for (int n = 2; n <= 8; n++)
-        if (const char* name = ComponentParameterName(n)) values->texts[COMPONENT_LABEL_FIRST + n] = std::string(name) + ":";
+        if (const char* name = ComponentParameterName(n)) fields->labels[n] = std::string(name) + ":";
 }
 
-std::string BlockComponentAnswer(const DialogValues& values) {
+std::string BlockComponentAnswer(const BlockComponentFields& fields) {
     std::string answer;
-    for (int n = 0; n < kBlockComponentFieldCount; n++) {
+    for (const std::string& field : fields.fields) {
         answer += '|';
-        answer += std::string(FieldText(values, COMPONENT_FIELD_FIRST + n)).substr(0, kComponentFieldLimit);
+        answer += field.substr(0, kComponentFieldLimit);
     }
     return answer;
 }
@@ -46,36 +45,34 @@ int StoreBlockComponentAnswer(EditingWindow* window, const std::string& answer) 
     return answer.size() <= room;
 }
 
-int BlockCopyIncrement(const DialogValues& values) { return ParseInt(FieldText(values, BLOCK_COPY_INCREMENT)); }
+int BlockCopyIncrement(const BlockCopyFields& fields) { return ParseInt(fields.increment.c_str()); }
 
 // ---- Layers
 
-void OpenBlockLayersDialog(EditingWindow* window, DialogValues* values) {
-    *values = DialogValues();
-    BlockLayerEntries(window ? window->ActiveDataFile : nullptr, &values->lists[BLOCK_LAYER_LIST]);
+void OpenBlockLayersDialog(EditingWindow* window, BlockLayersFields* fields) {
+    *fields = BlockLayersFields();
+    BlockLayerEntries(window ? window->ActiveDataFile : nullptr, &fields->layers);
 }
 
-void ToggleAllBlockLayers(DialogValues* values) {
-    ListFill& fill = values->lists[BLOCK_LAYER_LIST];
+void ToggleAllBlockLayers(BlockLayersFields* fields) {
+    ListFill& fill = fields->layers;
     const bool none = fill.selected.empty();
     fill.selected.clear();
     if (!none) return;
     for (int i = 0; i < int(fill.entries.size()); i++) fill.selected.push_back(i);
 }
 
-int StoreBlockLayers(EditingWindow* window, const DialogValues& values) {
+int StoreBlockLayers(EditingWindow* window, const BlockLayersFields& fields) {
     Cell* region = window ? window->DefinedBlock : nullptr;
     if (!region) return 0;
     DropAttributes(region, kBlockLayerEntry);
-    auto it = values.lists.find(BLOCK_LAYER_LIST);
-    if (it == values.lists.end()) return 1;
     // The entries stay together at the end, where the inside test reads them.
     Cell* last = ChainEnd(region);
-    std::vector<int> selected = it->second.selected;
+    std::vector<int> selected = fields.layers.selected;
     std::sort(selected.begin(), selected.end());
     for (int index : selected) {
-        if (index < 0 || index >= int(it->second.entries.size()) || !last) continue;
-        const ListEntry& entry = it->second.entries[size_t(index)];
+        if (index < 0 || index >= int(fields.layers.entries.size()) || !last) continue;
+        const ListEntry& entry = fields.layers.entries[size_t(index)];
         last = ChainAppendFields(last, kBlockLayerEntry, 0, uint16_t(entry.data), WordOfInt(0), WordOfPtr(entry.record));
     }
     return 1;
@@ -98,38 +95,48 @@ void StoreValue(BlockTransformValue* v, const Cell& cell) {
     v->subType = cell.subType;
 }
 
-const int kTransformBoxes[4] = {BLOCK_MIRROR_X, BLOCK_MIRROR_Y, BLOCK_SCALE_X_ONLY, BLOCK_SCALE_Y_ONLY};
-
 }  // namespace
 
-void OpenBlockRotateDialog(EditingWindow* window, ItemDialog* d) {
-    *d = ItemDialog{};
-    d->window = window;
-    d->head = window->ActiveDataFile;
+void OpenBlockRotateDialog(EditingWindow* window, BlockRotateFields* f) {
+    *f = BlockRotateFields();
     const BlockTransformState& t = window->BlockTransform;
     const Cell rotation = ValueCellOf(t.BlockRotation);
     const Cell scale = ValueCellOf(t.BlockScale);
-    d->values.texts[BLOCK_ROTATE_FIELD] = FieldTextOf([&](OutCursor& out) { FormatAngleText(out, &rotation, 0); });
-    FixedListEntries(kAngleUnitNames, 4, ValueUnit(&rotation) <= 3 ? ValueUnit(&rotation) : 0,
-                     &d->values.lists[BLOCK_ROTATE_UNIT_COMBO]);
-    d->values.texts[BLOCK_SCALE_FIELD] = FieldTextOf([&](OutCursor& out) { FormatScaleFactorText(out, &scale, 1); });
-    d->values.texts[BLOCK_RATIO_FIELD] = "Ratio: r/R";
-    for (int bit = 0; bit < 4; bit++) d->values.checks[kTransformBoxes[bit]] = (t.BlockTransformFlags >> bit) & 1;
+    f->rotation = FieldTextOf([&](OutCursor& out) { FormatAngleText(out, &rotation, 0); });
+    FixedListEntries(kAngleUnitNames, 4, ValueUnit(&rotation) <= 3 ? ValueUnit(&rotation) : 0, &f->rotationUnit);
+    f->scale = FieldTextOf([&](OutCursor& out) { FormatScaleFactorText(out, &scale, 1); });
+    f->ratio = "Ratio: r/R";
+    f->mirrorX = t.BlockTransformFlags & 1;
+    f->mirrorY = t.BlockTransformFlags & 2;
+    f->scaleXOnly = t.BlockTransformFlags & 4;
+    f->scaleYOnly = t.BlockTransformFlags & 8;
 }
 
-void CheckTransformBox(ItemDialog* d, int id, int on) {
-    d->values.checks[id] = on ? 1 : 0;
-    if (!on) return;
-    const int partner = id == BLOCK_MIRROR_X       ? BLOCK_MIRROR_Y
-                        : id == BLOCK_MIRROR_Y     ? BLOCK_MIRROR_X
-                        : id == BLOCK_SCALE_X_ONLY  ? BLOCK_SCALE_Y_ONLY
-                        : id == BLOCK_SCALE_Y_ONLY  ? BLOCK_SCALE_X_ONLY
-                                                : 0;
-    if (partner) d->values.checks[partner] = 0;
+void CheckTransformBox(BlockRotateFields* f, int id, bool on) {
+    // The box and its partner.
+    bool* box = nullptr;
+    bool* partner = nullptr;
+    switch (id) {
+    case BLOCK_MIRROR_X: box = &f->mirrorX; partner = &f->mirrorY; break;
+    case BLOCK_MIRROR_Y: box = &f->mirrorY; partner = &f->mirrorX; break;
+    case BLOCK_SCALE_X_ONLY: box = &f->scaleXOnly; partner = &f->scaleYOnly; break;
+    case BLOCK_SCALE_Y_ONLY: box = &f->scaleYOnly; partner = &f->scaleXOnly; break;
+    default: return;
+    }
+    *box = on;
+    if (on) *partner = false;
 }
 
-int ConfirmBlockRotate(ItemDialog* d) {
-    EditingWindow* w = d->window;
+void ChangeBlockRotateUnit(BlockRotateFields* f, int unit) {
+    const int old = f->rotationUnit.selection;
+    f->rotationUnit.selection = unit;
+    double v = ReadRealText(f->rotation.c_str());
+    if (old > 0) v /= AngleUnitDivisor(old);
+    if (unit > 0) v *= AngleUnitDivisor(unit);
+    f->rotation = FieldTextOf([&](OutCursor& out) { FormatRealFieldText(out, v, -6); });
+}
+
+int ConfirmBlockRotate(EditingWindow* w, const BlockRotateFields& f) {
     BlockTransformState& t = w->BlockTransform;
     const double oldRotation = BlockTransformRotation(w);
     double oldScale = BlockTransformScale(w);
@@ -137,16 +144,14 @@ int ConfirmBlockRotate(ItemDialog* d) {
 
     Cell rotation = ValueCellOf(t.BlockRotation);
     Cell scale = ValueCellOf(t.BlockScale);
-    int unit = SelectedIndex(d->values, BLOCK_ROTATE_UNIT_COMBO);
+    int unit = f.rotationUnit.selection;
     if (unit < 0) unit = kAngleUnitTurns;
-    ReadAngleText(FieldText(d->values, BLOCK_ROTATE_FIELD), unit, &rotation, 1);
-    ReadLengthText(w, FieldText(d->values, BLOCK_SCALE_FIELD), kNoUnitCombo, &scale);
+    ReadAngleText(f.rotation.c_str(), unit, &rotation, 1);
+    ReadLengthText(w, f.scale.c_str(), kNoUnitCombo, &scale);
     StoreValue(&t.BlockRotation, rotation);
     StoreValue(&t.BlockScale, scale);
 
-    uint16_t flags = 0;
-    for (int bit = 0; bit < 4; bit++)
-        if (IsChecked(d->values, kTransformBoxes[bit])) flags |= uint16_t(1u << bit);
+    const uint16_t flags = uint16_t((f.mirrorX ? 1 : 0) | (f.mirrorY ? 2 : 0) | (f.scaleXOnly ? 4 : 0) | (f.scaleYOnly ? 8 : 0));
     const uint32_t changed = uint32_t(t.BlockTransformFlags ^ flags);
     t.BlockTransformFlags = flags;
 

@@ -1,4 +1,4 @@
-// The Edit Component template's values. See componentdialog.h.
+// The Edit Component template's fields. See componentdialog.h.
 #include "dialogs/componentdialog.h"
 
 #include <algorithm>
@@ -38,29 +38,27 @@ static std::string WordAt(const char* p) {
     return word;
 }
 
-int InitComponentValues(Cell* head, const char* const* parameterNames, DialogValues* values) {
-    if (!head || !values) return 0;
-    *values = DialogValues{};
-    for (int n = 0; n < kComponentFieldCount; n++) values->texts[COMPONENT_FIELD_FIRST + n] = "";
-    values->texts[EDIT_COMPONENT_ROTATION] = "";
+int InitComponentFields(Cell* head, const char* const* parameterNames, ComponentFields* fields) {
+    if (!head || !fields) return 0;
+    *fields = ComponentFields{};
     if (DataFileKind(head) == kEditorSchematic) {
-        values->texts[COMPONENT_LABEL_FIRST] = "Symbol:";
-        values->texts[COMPONENT_LABEL_FIRST + 9] = "PCB Footprint:";
+        fields->labels[0] = "Symbol:";
+        fields->labels[9] = "PCB Footprint:";
     }
     if (parameterNames)
         for (int n = 2; n <= 8; n++)
-            if (parameterNames[n]) values->texts[COMPONENT_LABEL_FIRST + n] = std::string(parameterNames[n]) + ":";
+            if (parameterNames[n]) fields->labels[n] = std::string(parameterNames[n]) + ":";
     Cell* line = ComponentLine(head);
     if (!line) return 1;
     std::string text = LineText(line);
     size_t rotation = text.find("Rotation:");
-    if (rotation != std::string::npos) values->texts[EDIT_COMPONENT_ROTATION] = WordAt(text.c_str() + rotation + 9);
+    if (rotation != std::string::npos) fields->rotation = WordAt(text.c_str() + rotation + 9);
     size_t name = text.find("Name:");
     if (name == std::string::npos) return 1;
     const char* p = text.c_str() + name + 5;
     char word[1024];
     ReadWord(word, p, sizeof word - 1);
-    values->texts[COMPONENT_FIELD_FIRST] = word;
+    fields->fields[0] = word;
     while (*p) {
         while (*p == ' ' || *p == ',' || *p == ';') p++;
         if (!*p) break;
@@ -75,7 +73,7 @@ int InitComponentValues(Cell* head, const char* const* parameterNames, DialogVal
             for (char& c : shown)
                 if (uint8_t(c) == 0xFF) c = '\n';
             EscapeFieldText(shown);
-            if (n < kComponentFieldCount) values->texts[COMPONENT_FIELD_FIRST + n] = shown;
+            if (n < kComponentFieldCount) fields->fields[n] = shown;
         } else {
             ReadWord(word, p, sizeof word - 1);
         }
@@ -102,10 +100,10 @@ static void AppendQuotedValue(std::string& line, const char* value) {
     line += '"';
 }
 
-int ConfirmComponentValues(Cell* head, DialogValues* values) {
-    if (!head || !values || CheckReadOnly(head, kReadOnlySilently)) return 0;
-    std::string name = std::string(FieldText(*values, COMPONENT_FIELD_FIRST)).substr(0, kComponentFieldLimit);
-    if (name.empty() || uint8_t(name[0]) <= ' ') values->texts[COMPONENT_FIELD_FIRST] = "<unnamed>";
+int ConfirmComponentFields(Cell* head, ComponentFields* fields) {
+    if (!head || !fields || CheckReadOnly(head, kReadOnlySilently)) return 0;
+    std::string name = fields->fields[0].substr(0, kComponentFieldLimit);
+    if (name.empty() || uint8_t(name[0]) <= ' ') fields->fields[0] = "<unnamed>";
     Cell* line = ComponentLine(head);
     if (!line) return 0;
     std::string text = LineText(line);
@@ -114,7 +112,7 @@ int ConfirmComponentValues(Cell* head, DialogValues* values) {
     size_t cut = std::min(text.find(" Rotation:"), text.find(" Name:"));
     if (cut != std::string::npos) {
         text.resize(cut);
-        double rotation = ReadRealText(FieldText(*values, EDIT_COMPONENT_ROTATION)) / 360.0;
+        double rotation = ReadRealText(fields->rotation.c_str()) / 360.0;
         if (rotation != 0.0) {
             // Turns, not degrees: the component applier reads this number as turns.
             char number[64];
@@ -122,7 +120,7 @@ int ConfirmComponentValues(Cell* head, DialogValues* values) {
             text += std::string(" Rotation:") + number + "\xB0";
         }
         for (int n = 0; n < kComponentFieldCount; n++) {
-            std::string field = std::string(FieldText(*values, COMPONENT_FIELD_FIRST + n)).substr(0, kComponentFieldLimit);
+            std::string field = fields->fields[n].substr(0, kComponentFieldLimit);
             if (field.empty()) continue;
             UnescapeFieldText(field.data());
             field.resize(std::strlen(field.c_str()));

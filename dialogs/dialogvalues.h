@@ -28,9 +28,7 @@ inline int FieldIsFilled(const DialogValues& v, int id) { return (unsigned char)
 // The selected entry of a list or combo box, or null.
 inline const ListEntry* SelectedEntry(const DialogValues& v, int id) {
     auto it = v.lists.find(id);
-    if (it == v.lists.end()) return nullptr;
-    int s = it->second.selection;
-    return s >= 0 && s < int(it->second.entries.size()) ? &it->second.entries[size_t(s)] : nullptr;
+    return it == v.lists.end() ? nullptr : SelectedEntry(it->second);
 }
 inline int SelectedIndex(const DialogValues& v, int id) {
     auto it = v.lists.find(id);

@@ -1,5 +1,5 @@
-// The Flood Fill and Track Isolation settings: records to dialog values and
-// back.
+// The Flood Fill and Track Isolation settings: document records to dialog
+// records and back.
 #include "isolation/setupdialogs.h"
 
 #include <algorithm>
@@ -18,31 +18,31 @@
 
 namespace {
 
-struct LengthControl {
-    int id;
+// A length field of a dialog record and the sub-cell it shows.
+template <typename Fields>
+struct LengthField {
+    std::string Fields::*text;
     uint8_t tag;
 };
 
-const LengthControl kFloodLengths[] = {{FLOOD_LINE_FIELD, kFloodLine},
-                                       {FLOOD_TO_LINE_FIELD, kFloodToLine},
-                                       {FLOOD_TO_PAD_FIELD, kFloodToPad},
-                                       {FLOOD_HATCH_GRID_FIELD, kFloodHatchGrid}};
+const LengthField<FloodFillFields> kFloodLengths[] = {{&FloodFillFields::line, kFloodLine},
+                                                      {&FloodFillFields::toLine, kFloodToLine},
+                                                      {&FloodFillFields::toPad, kFloodToPad},
+                                                      {&FloodFillFields::hatchGrid, kFloodHatchGrid}};
 
-const LengthControl kIsolationLengths[] = {{ISOLATION_TOOL_FIELD, kIsoTool},
-                                           {ISOLATION_OVERLAP_FIELD, kIsoOverlap},
-                                           {ISOLATION_CLEARANCE_FIELD, kIsoClearance},
-                                           {ISOLATION_FLOOD_TOOL_FIELD, kIsoFloodTool},
-                                           {ISOLATION_FLOOD_OVERLAP_FIELD, kIsoFloodOverlap},
-                                           {ISOLATION_FLOOD_CLEARANCE_FIELD, kIsoFloodClearance}};
+const LengthField<IsolationSideFields> kIsolationLengths[] = {
+    {&IsolationSideFields::tool, kIsoTool},
+    {&IsolationSideFields::overlap, kIsoOverlap},
+    {&IsolationSideFields::clearance, kIsoClearance},
+    {&IsolationSideFields::floodTool, kIsoFloodTool},
+    {&IsolationSideFields::floodOverlap, kIsoFloodOverlap},
+    {&IsolationSideFields::floodClearance, kIsoFloodClearance}};
 
 const uint16_t kSideKeys[2] = {kHeaderKeyTopIsolation, kHeaderKeyBottomIsolation};
 
 // The selected entries' layers replace the record's source layer cells.
-int StoreSourceLayers(Cell* record, uint8_t tag, const DialogValues& values, int listId) {
+int StoreSourceLayers(Cell* record, uint8_t tag, const ListFill& fill) {
     DropAttributes(record, tag);
-    auto it = values.lists.find(listId);
-    if (it == values.lists.end()) return 1;
-    const ListFill& fill = it->second;
     std::vector<int> selected = fill.selected;
     std::sort(selected.begin(), selected.end());
     for (int index : selected) {
@@ -54,13 +54,13 @@ int StoreSourceLayers(Cell* record, uint8_t tag, const DialogValues& values, int
     return 1;
 }
 
-int32_t SelectedLayer(const DialogValues& values, int id) {
-    const ListEntry* entry = SelectedEntry(values, id);
+int32_t SelectedLayer(const ListFill& fill) {
+    const ListEntry* entry = SelectedEntry(fill);
     return entry && entry->record ? entry->data : 0;
 }
 
-Cell* SelectedSignal(const DialogValues& values, int id) {
-    const ListEntry* entry = SelectedEntry(values, id);
+Cell* SelectedSignal(const ListFill& fill) {
+    const ListEntry* entry = SelectedEntry(fill);
     return entry ? entry->record : nullptr;
 }
 
@@ -78,91 +78,90 @@ int SideCellsOf(Cell* head, int side, SideCells* c) {
 
 }  // namespace
 
-int OpenFloodFillDialog(EditingWindow* window, DialogValues* values) {
-    *values = DialogValues();
+int OpenFloodFillDialog(EditingWindow* window, FloodFillFields* fields) {
+    *fields = FloodFillFields();
     Cell* head = window ? window->ActiveDataFile : nullptr;
     Cell* record = head ? GetHeaderRecord(head, kHeaderKeyFloodFill) : nullptr;
     if (!record) return 0;
-    for (const LengthControl& c : kFloodLengths) {
+    for (const auto& c : kFloodLengths) {
         Cell* cell = AttributeOf(record, c.tag);
         if (!cell) return 0;
-        values->texts[c.id] = FieldTextOf([&](OutCursor& out) { FormatLengthText(window, out, cell, 1, nullptr); });
+        fields->*c.text = FieldTextOf([&](OutCursor& out) { FormatLengthText(window, out, cell, 1, nullptr); });
     }
     Cell* hot = AttributeOf(record, kFloodHotSignal);
     Cell* cold = AttributeOf(record, kFloodColdSignal);
     Cell* target = AttributeOf(record, kFloodTargetLayer);
     if (!hot || !cold || !target) return 0;
-    SignalComboEntries(head, hot->b.cell, &values->lists[FLOOD_HOT_SIGNAL_COMBO]);
-    SignalComboEntries(head, cold->b.cell, &values->lists[FLOOD_COLD_SIGNAL_COMBO]);
-    LayerComboEntries(head, int(target->a.i), &values->lists[LAYER_COMBO]);
-    LayerListSelectedEntries(head, record, kFloodSourceLayer, &values->lists[FLOOD_SOURCE_LIST]);
+    SignalComboEntries(head, hot->b.cell, &fields->hotSignal);
+    SignalComboEntries(head, cold->b.cell, &fields->coldSignal);
+    LayerComboEntries(head, int(target->a.i), &fields->targetLayer);
+    LayerListSelectedEntries(head, record, kFloodSourceLayer, &fields->sourceLayers);
     return 1;
 }
 
-int StoreFloodFillDialog(EditingWindow* window, const DialogValues& values) {
+int StoreFloodFillDialog(EditingWindow* window, const FloodFillFields& fields) {
     Cell* head = window ? window->ActiveDataFile : nullptr;
     Cell* record = head ? GetHeaderRecord(head, kHeaderKeyFloodFill) : nullptr;
     if (!record) return 0;
-    for (const LengthControl& c : kFloodLengths) {
+    for (const auto& c : kFloodLengths) {
         Cell* cell = AttributeOf(record, c.tag);
         if (!cell) return 0;
-        ReadLengthText(window, FieldText(values, c.id), kNoUnitCombo, cell);
+        ReadLengthText(window, (fields.*c.text).c_str(), kNoUnitCombo, cell);
     }
     Cell* hot = AttributeOf(record, kFloodHotSignal);
     Cell* cold = AttributeOf(record, kFloodColdSignal);
     Cell* target = AttributeOf(record, kFloodTargetLayer);
     if (!hot || !cold || !target) return 0;
-    hot->b.cell = SelectedSignal(values, FLOOD_HOT_SIGNAL_COMBO);
-    cold->b.cell = SelectedSignal(values, FLOOD_COLD_SIGNAL_COMBO);
-    target->a.i = SelectedLayer(values, LAYER_COMBO);
-    if (!StoreSourceLayers(record, kFloodSourceLayer, values, FLOOD_SOURCE_LIST)) return 0;
+    hot->b.cell = SelectedSignal(fields.hotSignal);
+    cold->b.cell = SelectedSignal(fields.coldSignal);
+    target->a.i = SelectedLayer(fields.targetLayer);
+    if (!StoreSourceLayers(record, kFloodSourceLayer, fields.sourceLayers)) return 0;
     SetModified(head, 1);
     return 1;
 }
 
-int OpenTrackIsolationDialog(EditingWindow* window, DialogValues* values) {
-    *values = DialogValues();
+int OpenTrackIsolationDialog(EditingWindow* window, TrackIsolationFields* fields) {
+    *fields = TrackIsolationFields();
     Cell* head = window ? window->ActiveDataFile : nullptr;
     if (!head) return 0;
     for (int side = 0; side < 2; side++) {
-        const int offset = side * ISOLATION_BOTTOM_OFFSET;
+        IsolationSideFields& f = fields->sides[side];
         SideCells c;
         if (!SideCellsOf(head, side, &c)) return 0;
         Cell *record = c.record, *passes = c.passes, *angle = c.angle, *target = c.target;
-        values->texts[ISOLATION_PASS_FIELD + offset] = std::to_string(uint32_t(passes->a.i));
-        for (const LengthControl& c : kIsolationLengths) {
+        f.passes = std::to_string(uint32_t(passes->a.i));
+        for (const auto& c : kIsolationLengths) {
             Cell* cell = AttributeOf(record, c.tag);
             if (!cell) return 0;
-            values->texts[c.id + offset] = FieldTextOf([&](OutCursor& out) { FormatLengthText(window, out, cell, 1, nullptr); });
+            f.*c.text = FieldTextOf([&](OutCursor& out) { FormatLengthText(window, out, cell, 1, nullptr); });
         }
-        values->texts[ISOLATION_ANGLE_FIELD + offset] = FieldTextOf([&](OutCursor& out) { FormatTurnsAsDegreesText(out, angle); });
-        LayerComboEntries(head, int(target->a.i), &values->lists[ISOLATION_TARGET_COMBO + offset]);
-        SignalComboEntries(head, target->b.cell, &values->lists[ISOLATION_SIGNAL_COMBO + offset]);
-        LayerListSelectedEntries(head, record, kIsoSourceLayer, &values->lists[ISOLATION_SOURCE_LIST + offset]);
+        f.angle = FieldTextOf([&](OutCursor& out) { FormatTurnsAsDegreesText(out, angle); });
+        LayerComboEntries(head, int(target->a.i), &f.targetLayer);
+        SignalComboEntries(head, target->b.cell, &f.signal);
+        LayerListSelectedEntries(head, record, kIsoSourceLayer, &f.sourceLayers);
     }
     return 1;
 }
 
-int StoreTrackIsolationDialog(EditingWindow* window, const DialogValues& values) {
+int StoreTrackIsolationDialog(EditingWindow* window, const TrackIsolationFields& fields) {
     Cell* head = window ? window->ActiveDataFile : nullptr;
     if (!head) return 0;
     for (int side = 0; side < 2; side++) {
-        const int offset = side * ISOLATION_BOTTOM_OFFSET;
+        const IsolationSideFields& f = fields.sides[side];
         SideCells c;
         if (!SideCellsOf(head, side, &c)) return 0;
         Cell *record = c.record, *passes = c.passes, *angle = c.angle, *target = c.target;
         // A negative count kept as a word would ask for billions of passes.
-        passes->a.i = ReadClampedInt(FieldText(values, ISOLATION_PASS_FIELD + offset), 0,
-                                     std::numeric_limits<int32_t>::max());
-        for (const LengthControl& c : kIsolationLengths) {
+        passes->a.i = ReadClampedInt(f.passes.c_str(), 0, std::numeric_limits<int32_t>::max());
+        for (const auto& c : kIsolationLengths) {
             Cell* cell = AttributeOf(record, c.tag);
             if (!cell) return 0;
-            ReadLengthText(window, FieldText(values, c.id + offset), kNoUnitCombo, cell);
+            ReadLengthText(window, (f.*c.text).c_str(), kNoUnitCombo, cell);
         }
-        ReadAngleText(FieldText(values, ISOLATION_ANGLE_FIELD + offset), kNoUnitCombo, angle, 0);
-        target->b.cell = SelectedSignal(values, ISOLATION_SIGNAL_COMBO + offset);
-        target->a.i = SelectedLayer(values, ISOLATION_TARGET_COMBO + offset);
-        if (!StoreSourceLayers(record, kIsoSourceLayer, values, ISOLATION_SOURCE_LIST + offset)) return 0;
+        ReadAngleText(f.angle.c_str(), kNoUnitCombo, angle, 0);
+        target->b.cell = SelectedSignal(f.signal);
+        target->a.i = SelectedLayer(f.targetLayer);
+        if (!StoreSourceLayers(record, kIsoSourceLayer, f.sourceLayers)) return 0;
     }
     SetModified(head, 1);
     return 1;

@@ -13,6 +13,10 @@
 // Item property dialogs: init parameter the CommandCode. Place templates end
 // with 1 or 0, edit templates with their result word or 0.
 INT_PTR CALLBACK ItemPropertiesProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// "EditComponent": init parameter a ComponentFields record (componentdialog.h),
+// which holds the fields as confirmed; ends with 1 after Confirm wrote them
+// into the DefaultComponent line, 0 otherwise (win32/component.cpp).
+INT_PTR CALLBACK EditComponentProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // "ChooseColor": init parameter the colour 0xRRGGBB; ends with the chosen
 // colour or -1.
 INT_PTR CALLBACK ChooseColorProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

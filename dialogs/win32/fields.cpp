@@ -277,6 +277,30 @@ void ApplyDialogValues(HWND dialog, const DialogValues& values) {
     for (int id : values.disabled) EnableWindow(GetDlgItem(dialog, id), FALSE);
 }
 
+void ReadListControl(HWND dialog, int id, ListFill& fill) {
+    HWND control = GetDlgItem(dialog, id);
+    if (!control) return;
+    bool combo = IsComboBox(control);
+    if (!combo && (GetWindowLongA(control, GWL_STYLE) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL))) {
+        // Every selected entry, in list order.
+        fill.selected.clear();
+        LRESULT count = SendMessageA(control, LB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; i++) {
+            if (SendMessageA(control, LB_GETSEL, WPARAM(i), 0) <= 0) continue;
+            LRESULT data = SendMessageA(control, LB_GETITEMDATA, WPARAM(i), 0);
+            if (data >= 0 && size_t(data) < fill.entries.size()) fill.selected.push_back(int(data));
+        }
+        return;
+    }
+    LRESULT s = SendMessageA(control, combo ? CB_GETCURSEL : LB_GETCURSEL, 0, 0);
+    if (s == (combo ? CB_ERR : LB_ERR)) {
+        fill.selection = -1;
+        return;
+    }
+    LRESULT data = SendMessageA(control, combo ? CB_GETITEMDATA : LB_GETITEMDATA, WPARAM(s), 0);
+    fill.selection = data >= 0 && size_t(data) < fill.entries.size() ? int(data) : -1;
+}
+
 void ReadDialogValues(HWND dialog, DialogValues& values) {
     for (auto& [id, text] : values.texts) {
         HWND control = GetDlgItem(dialog, id);
@@ -286,29 +310,7 @@ void ReadDialogValues(HWND dialog, DialogValues& values) {
         got.resize(size_t(n > 0 ? n : 0));
         text = got;
     }
-    for (auto& [id, fill] : values.lists) {
-        HWND control = GetDlgItem(dialog, id);
-        if (!control) continue;
-        bool combo = IsComboBox(control);
-        if (!combo && (GetWindowLongA(control, GWL_STYLE) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL))) {
-            // Every selected entry, in list order.
-            fill.selected.clear();
-            LRESULT count = SendMessageA(control, LB_GETCOUNT, 0, 0);
-            for (LRESULT i = 0; i < count; i++) {
-                if (SendMessageA(control, LB_GETSEL, WPARAM(i), 0) <= 0) continue;
-                LRESULT data = SendMessageA(control, LB_GETITEMDATA, WPARAM(i), 0);
-                if (data >= 0 && size_t(data) < fill.entries.size()) fill.selected.push_back(int(data));
-            }
-            continue;
-        }
-        LRESULT s = SendMessageA(control, combo ? CB_GETCURSEL : LB_GETCURSEL, 0, 0);
-        if (s == (combo ? CB_ERR : LB_ERR)) {
-            fill.selection = -1;
-            continue;
-        }
-        LRESULT data = SendMessageA(control, combo ? CB_GETITEMDATA : LB_GETITEMDATA, WPARAM(s), 0);
-        fill.selection = data >= 0 && size_t(data) < fill.entries.size() ? int(data) : -1;
-    }
+    for (auto& [id, fill] : values.lists) ReadListControl(dialog, id, fill);
     for (auto& [id, on] : values.checks)
         if (GetDlgItem(dialog, id)) on = IsDlgButtonChecked(dialog, id) == BST_CHECKED;
 }

@@ -89,6 +89,9 @@ void ApplyDialogValues(HWND dialog, const DialogValues& values);
 void ReadDialogValues(HWND dialog, DialogValues& values);
 // Fills one list or combo box (by its window class) from a ListFill.
 void FillListControl(HWND dialog, int id, const ListFill& fill);
+// Reads back the selection of a list or combo box filled by FillListControl:
+// `selected` of a multi-select list, else `selection` (-1 for none).
+void ReadListControl(HWND dialog, int id, ListFill& fill);
 
 // WM_DRAWITEM of an owner-drawn layer list or combo filled from `fill`
 // (its item data the entry's index; null: the control has none): the entry

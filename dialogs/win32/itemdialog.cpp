@@ -11,7 +11,6 @@
 #include "core/items.h"
 #include "core/tables.h"
 #include "core/textscan.h"
-#include "dialogs/componentdialog.h"
 #include "dialogs/fieldtext.h"
 #include "dialogs/fillers.h"
 #include "dialogs/itemdialog.h"
@@ -154,33 +153,6 @@ void DrawItem(HWND dialog, ItemDialog* d, const DRAWITEMSTRUCT* draw) {
     DrawLayerEntry(draw, hasRecord, hasRecord ? LayerScreenColour(entry->record) : 0);
 }
 
-// "EditComponent" keeps its values in an ItemDialog without a template.
-ItemDialog* OpenComponentDialog(HWND dialog, EditingWindow* window) {
-    if (!window || !window->ActiveDataFile) return nullptr;
-    auto* d = new ItemDialog{};
-    d->window = window;
-    d->head = window->ActiveDataFile;
-    const char* names[kComponentFieldCount];
-    for (int n = 0; n < kComponentFieldCount; n++) names[n] = ComponentParameterName(n);
-    InitComponentValues(d->head, names, &d->values);
-    d->mainConfirm = d->enterTarget = COMPONENT_FIELDS_CONFIRM;
-    SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(d));
-    ApplyDialogValues(dialog, d->values);
-    FocusControl(dialog, DLG_ESCAPE);
-    RegisterHoverHelp(dialog, 1);
-    return d;
-}
-
-void ConfirmComponent(HWND dialog, ItemDialog* d) {
-    ReadDialogValues(dialog, d->values);
-    if (CheckReadOnly(d->head, kReadOnlySilently)) {
-        ErrorBeep();
-        return;
-    }
-    int written = ConfirmComponentValues(d->head, &d->values);
-    Finish(dialog, written);
-}
-
 }  // namespace
 
 INT_PTR CALLBACK ItemPropertiesProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -189,7 +161,6 @@ INT_PTR CALLBACK ItemPropertiesProc(HWND dialog, UINT message, WPARAM wParam, LP
     case WM_INITDIALOG: {
         SetDialogIcon(dialog);
         EditingWindow* window = DialogEditingWindow(dialog);
-        if (lParam == CMD_EDIT_SINGLE_COMPONENT) return OpenComponentDialog(dialog, window) ? FALSE : TRUE;
         auto* state = new ItemDialog{};
         if (!InitItemDialog(state, window, int(lParam), window ? window->EditPickFlags : 0)) {
             delete state;
@@ -214,10 +185,6 @@ INT_PTR CALLBACK ItemPropertiesProc(HWND dialog, UINT message, WPARAM wParam, LP
         if (id == DLG_CONFIRM) {
             id = d->enterTarget;
             if (id == DLG_ESCAPE) return Finish(dialog, 0);
-        }
-        if (!d->form) {   // "EditComponent"
-            if (id == COMPONENT_FIELDS_CONFIRM) ConfirmComponent(dialog, d);
-            return TRUE;
         }
         if (IsConfirmButton(d, id) && code == BN_CLICKED) {
             Confirm(dialog, d, id);

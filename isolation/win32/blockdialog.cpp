@@ -3,7 +3,7 @@
 // Fill, Track Isolation, Isolation Output and its sequencing variant. What
 // each shows and stores is decided by dialogs/blockdialogs.h,
 // isolation/setupdialogs.h and isolation/outputfields.h; this file moves
-// their values into the controls and back.
+// their records into the controls and back.
 #include <windows.h>
 
 #include <string>
@@ -27,7 +27,13 @@ namespace {
 
 struct BlockDialog {
     uint32_t init;
-    ItemDialog d;                   // the values; an item dialog for the rotate's unit combo
+    EditingWindow* window;
+    BlockComponentFields component;
+    BlockCopyFields copy;
+    BlockLayersFields layers;
+    BlockRotateFields rotate;
+    FloodFillFields flood;
+    TrackIsolationFields isolation;
     IsolationOutputDialog output;   // the "IsolationOutput" template's fields
 };
 
@@ -53,29 +59,157 @@ void Finish(HWND dialog, INT_PTR result) {
     EndDialog(dialog, result);
 }
 
+void Check(HWND dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
+bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+
+void WriteComponent(HWND dialog, const BlockComponentFields& f) {
+    for (int n = 0; n < kBlockComponentFieldCount; n++) {
+        SetFieldText(dialog, COMPONENT_FIELD(n), f.fields[n].c_str());
+        if (!f.labels[n].empty()) SetFieldText(dialog, COMPONENT_LABEL(n), f.labels[n].c_str());
+    }
+}
+
+void ReadComponent(HWND dialog, BlockComponentFields* f) {
+    for (int n = 0; n < kBlockComponentFieldCount; n++) f->fields[n] = GetWholeFieldText(dialog, COMPONENT_FIELD(n));
+}
+
+void WriteTransformBoxes(HWND dialog, const BlockRotateFields& f) {
+    Check(dialog, BLOCK_MIRROR_X, f.mirrorX);
+    Check(dialog, BLOCK_MIRROR_Y, f.mirrorY);
+    Check(dialog, BLOCK_SCALE_X_ONLY, f.scaleXOnly);
+    Check(dialog, BLOCK_SCALE_Y_ONLY, f.scaleYOnly);
+}
+
+void WriteRotate(HWND dialog, const BlockRotateFields& f) {
+    FillListControl(dialog, BLOCK_ROTATE_UNIT_COMBO, f.rotationUnit);
+    SetFieldText(dialog, BLOCK_ROTATE_FIELD, f.rotation.c_str());
+    SetFieldText(dialog, BLOCK_SCALE_FIELD, f.scale.c_str());
+    SetFieldText(dialog, BLOCK_RATIO_FIELD, f.ratio.c_str());
+    WriteTransformBoxes(dialog, f);
+}
+
+void ReadRotate(HWND dialog, BlockRotateFields* f) {
+    f->rotation = GetWholeFieldText(dialog, BLOCK_ROTATE_FIELD);
+    ReadListControl(dialog, BLOCK_ROTATE_UNIT_COMBO, f->rotationUnit);
+    f->scale = GetWholeFieldText(dialog, BLOCK_SCALE_FIELD);
+    f->mirrorX = Checked(dialog, BLOCK_MIRROR_X);
+    f->mirrorY = Checked(dialog, BLOCK_MIRROR_Y);
+    f->scaleXOnly = Checked(dialog, BLOCK_SCALE_X_ONLY);
+    f->scaleYOnly = Checked(dialog, BLOCK_SCALE_Y_ONLY);
+}
+
+// The lists of "FloodFill" by control.
+struct FloodList {
+    ListFill FloodFillFields::*fill;
+    int id;
+};
+const FloodList kFloodLists[] = {{&FloodFillFields::hotSignal, FLOOD_HOT_SIGNAL_COMBO},
+                                 {&FloodFillFields::coldSignal, FLOOD_COLD_SIGNAL_COMBO},
+                                 {&FloodFillFields::targetLayer, LAYER_COMBO},
+                                 {&FloodFillFields::sourceLayers, FLOOD_SOURCE_LIST}};
+
+void WriteFloodFill(HWND dialog, const FloodFillFields& f) {
+    for (const FloodList& l : kFloodLists) FillListControl(dialog, l.id, f.*l.fill);
+    SetFieldText(dialog, FLOOD_LINE_FIELD, f.line.c_str());
+    SetFieldText(dialog, FLOOD_TO_LINE_FIELD, f.toLine.c_str());
+    SetFieldText(dialog, FLOOD_TO_PAD_FIELD, f.toPad.c_str());
+    SetFieldText(dialog, FLOOD_HATCH_GRID_FIELD, f.hatchGrid.c_str());
+}
+
+void ReadFloodFill(HWND dialog, FloodFillFields* f) {
+    for (const FloodList& l : kFloodLists) ReadListControl(dialog, l.id, f->*l.fill);
+    f->line = GetWholeFieldText(dialog, FLOOD_LINE_FIELD);
+    f->toLine = GetWholeFieldText(dialog, FLOOD_TO_LINE_FIELD);
+    f->toPad = GetWholeFieldText(dialog, FLOOD_TO_PAD_FIELD);
+    f->hatchGrid = GetWholeFieldText(dialog, FLOOD_HATCH_GRID_FIELD);
+}
+
+// The fields and lists of a "TrackIsolation" group by the top group's ids.
+struct SideText {
+    std::string IsolationSideFields::*text;
+    int id;
+};
+const SideText kSideTexts[] = {{&IsolationSideFields::passes, ISOLATION_PASS_FIELD},
+                               {&IsolationSideFields::tool, ISOLATION_TOOL_FIELD},
+                               {&IsolationSideFields::overlap, ISOLATION_OVERLAP_FIELD},
+                               {&IsolationSideFields::clearance, ISOLATION_CLEARANCE_FIELD},
+                               {&IsolationSideFields::floodTool, ISOLATION_FLOOD_TOOL_FIELD},
+                               {&IsolationSideFields::floodOverlap, ISOLATION_FLOOD_OVERLAP_FIELD},
+                               {&IsolationSideFields::floodClearance, ISOLATION_FLOOD_CLEARANCE_FIELD},
+                               {&IsolationSideFields::angle, ISOLATION_ANGLE_FIELD}};
+struct SideList {
+    ListFill IsolationSideFields::*fill;
+    int id;
+};
+const SideList kSideLists[] = {{&IsolationSideFields::targetLayer, ISOLATION_TARGET_COMBO},
+                               {&IsolationSideFields::signal, ISOLATION_SIGNAL_COMBO},
+                               {&IsolationSideFields::sourceLayers, ISOLATION_SOURCE_LIST}};
+
+void WriteTrackIsolation(HWND dialog, const TrackIsolationFields& f) {
+    for (int side = 0; side < 2; side++) {
+        const int offset = side * ISOLATION_BOTTOM_OFFSET;
+        for (const SideList& l : kSideLists) FillListControl(dialog, l.id + offset, f.sides[side].*l.fill);
+        for (const SideText& t : kSideTexts) SetFieldText(dialog, t.id + offset, (f.sides[side].*t.text).c_str());
+    }
+}
+
+void ReadTrackIsolation(HWND dialog, TrackIsolationFields* f) {
+    for (int side = 0; side < 2; side++) {
+        const int offset = side * ISOLATION_BOTTOM_OFFSET;
+        for (const SideList& l : kSideLists) ReadListControl(dialog, l.id + offset, f->sides[side].*l.fill);
+        for (const SideText& t : kSideTexts) f->sides[side].*t.text = GetWholeFieldText(dialog, t.id + offset);
+    }
+}
+
+// The record's list that a control shows, for drawing its entries; null for
+// a control with none.
+const ListFill* ListOfControl(const BlockDialog* s, int id) {
+    switch (s->init) {
+    case CMD_BLOCK_LAYERS: return id == BLOCK_LAYER_LIST ? &s->layers.layers : nullptr;
+    case CMD_BLOCK_FLOOD_FILL:
+        for (const FloodList& l : kFloodLists)
+            if (l.id == id) return &(s->flood.*l.fill);
+        return nullptr;
+    case CMD_BLOCK_TRACK_ISOLATION:
+        for (int side = 0; side < 2; side++)
+            for (const SideList& l : kSideLists)
+                if (l.id + side * ISOLATION_BOTTOM_OFFSET == id) return &(s->isolation.sides[side].*l.fill);
+        return nullptr;
+    default: return nullptr;
+    }
+}
+
 // The template's own opening; false for those that have none.
 bool OpenTemplate(HWND dialog, BlockDialog* s) {
-    EditingWindow* w = s->d.window;
-    DialogValues& v = s->d.values;
+    EditingWindow* w = s->window;
     switch (s->init) {
-    case CMD_BLOCK_BUILD_COMPONENT: OpenBlockComponentDialog(w, &v); break;
+    case CMD_BLOCK_BUILD_COMPONENT:
+        OpenBlockComponentDialog(w, &s->component);
+        WriteComponent(dialog, s->component);
+        return true;
     case CMD_BLOCK_COPY: return true;
-    case CMD_BLOCK_LAYERS: OpenBlockLayersDialog(w, &v); break;
-    case CMD_BLOCK_ROTATE: OpenBlockRotateDialog(w, &s->d); break;
+    case CMD_BLOCK_LAYERS:
+        OpenBlockLayersDialog(w, &s->layers);
+        FillListControl(dialog, BLOCK_LAYER_LIST, s->layers.layers);
+        return true;
+    case CMD_BLOCK_ROTATE:
+        OpenBlockRotateDialog(w, &s->rotate);
+        WriteRotate(dialog, s->rotate);
+        return true;
     case CMD_BLOCK_FLOOD_FILL:
-        if (!OpenFloodFillDialog(w, &v)) ErrorBeep();
-        break;
+        if (!OpenFloodFillDialog(w, &s->flood)) ErrorBeep();
+        WriteFloodFill(dialog, s->flood);
+        return true;
     case CMD_BLOCK_TRACK_ISOLATION:
-        if (!OpenTrackIsolationDialog(w, &v)) ErrorBeep();
-        break;
+        if (!OpenTrackIsolationDialog(w, &s->isolation)) ErrorBeep();
+        WriteTrackIsolation(dialog, s->isolation);
+        return true;
     case CMD_BLOCK_ISOLATION_OUTPUT:
         s->output.window = w;
         OpenIsolationOutputDialog(dialog, &s->output);
-        break;
+        return true;
     default: return false;
     }
-    ApplyDialogValues(dialog, v);
-    return true;
 }
 
 void Spin(HWND dialog, HWND bar, int code) {
@@ -89,13 +223,12 @@ void Spin(HWND dialog, HWND bar, int code) {
 }
 
 // The rotation's unit combo: the typed number is converted into the new unit.
-void ChangeRotationUnit(HWND dialog, BlockDialog* s) {
-    s->d.values.texts[BLOCK_ROTATE_FIELD] = GetWholeFieldText(dialog, BLOCK_ROTATE_FIELD);
+void ChangeRotationUnit(HWND dialog, BlockRotateFields* f) {
+    f->rotation = GetWholeFieldText(dialog, BLOCK_ROTATE_FIELD);
     LRESULT at = SendDlgItemMessageA(dialog, BLOCK_ROTATE_UNIT_COMBO, CB_GETCURSEL, 0, 0);
     if (at == CB_ERR) return;
-    int unit = int(SendDlgItemMessageA(dialog, BLOCK_ROTATE_UNIT_COMBO, CB_GETITEMDATA, WPARAM(at), 0));
-    if (ChangeItemDialogUnit(&s->d, BLOCK_ROTATE_UNIT_COMBO, unit))
-        SetFieldText(dialog, BLOCK_ROTATE_FIELD, s->d.values.texts[BLOCK_ROTATE_FIELD].c_str());
+    ChangeBlockRotateUnit(f, int(SendDlgItemMessageA(dialog, BLOCK_ROTATE_UNIT_COMBO, CB_GETITEMDATA, WPARAM(at), 0)));
+    SetFieldText(dialog, BLOCK_ROTATE_FIELD, f->rotation.c_str());
 }
 
 // Templates that write document records answer 0 when the pool gave out;
@@ -109,55 +242,53 @@ void StoreAndFinish(HWND dialog, BlockDialog* s, int stored, INT_PTR result) {
 }
 
 INT_PTR Command(HWND dialog, BlockDialog* s, int id, int code) {
-    EditingWindow* w = s->d.window;
-    DialogValues& v = s->d.values;
+    EditingWindow* w = s->window;
     switch (s->init) {
     case CMD_BLOCK_BUILD_COMPONENT:
         if (id != COMPONENT_FIELDS_CONFIRM) return FALSE;
-        ReadDialogValues(dialog, v);
-        StoreBlockComponentAnswer(w, BlockComponentAnswer(v));
+        ReadComponent(dialog, &s->component);
+        StoreBlockComponentAnswer(w, BlockComponentAnswer(s->component));
         Finish(dialog, 1);
         return TRUE;
     case CMD_BLOCK_COPY:
         if (id != BLOCK_COPY_CONFIRM) return FALSE;
-        v.texts[BLOCK_COPY_INCREMENT] = GetWholeFieldText(dialog, BLOCK_COPY_INCREMENT);
-        Finish(dialog, BlockCopyIncrement(v));
+        s->copy.increment = GetWholeFieldText(dialog, BLOCK_COPY_INCREMENT);
+        Finish(dialog, BlockCopyIncrement(s->copy));
         return TRUE;
     case CMD_BLOCK_LAYERS:
-        ReadDialogValues(dialog, v);
+        ReadListControl(dialog, BLOCK_LAYER_LIST, s->layers.layers);
         if (id == BLOCK_LAYERS_ALL_NONE) {
-            ToggleAllBlockLayers(&v);
-            FillListControl(dialog, BLOCK_LAYER_LIST, v.lists[BLOCK_LAYER_LIST]);
+            ToggleAllBlockLayers(&s->layers);
+            FillListControl(dialog, BLOCK_LAYER_LIST, s->layers.layers);
             return TRUE;
         }
         // Without a block the button does nothing.
-        if (id == BLOCK_LAYERS_CONFIRM && StoreBlockLayers(w, v)) Finish(dialog, 1);
+        if (id == BLOCK_LAYERS_CONFIRM && StoreBlockLayers(w, s->layers)) Finish(dialog, 1);
         return id == BLOCK_LAYERS_CONFIRM;
     case CMD_BLOCK_ROTATE:
         if (id >= BLOCK_MIRROR_X && id <= BLOCK_SCALE_Y_ONLY && code == BN_CLICKED) {
-            CheckTransformBox(&s->d, id, IsDlgButtonChecked(dialog, id) == BST_CHECKED);
-            for (int box = BLOCK_MIRROR_X; box <= BLOCK_SCALE_Y_ONLY; box++)
-                CheckDlgButton(dialog, box, v.checks[box] ? BST_CHECKED : BST_UNCHECKED);
+            CheckTransformBox(&s->rotate, id, Checked(dialog, id));
+            WriteTransformBoxes(dialog, s->rotate);
             return TRUE;
         }
         if (id == BLOCK_ROTATE_UNIT_COMBO && code == CBN_SELCHANGE) {
-            ChangeRotationUnit(dialog, s);
+            ChangeRotationUnit(dialog, &s->rotate);
             return TRUE;
         }
         if (id != BLOCK_ROTATE_CONFIRM) return FALSE;
-        ReadDialogValues(dialog, v);
-        ConfirmBlockRotate(&s->d);
+        ReadRotate(dialog, &s->rotate);
+        ConfirmBlockRotate(w, s->rotate);
         Finish(dialog, 1);
         return TRUE;
     case CMD_BLOCK_FLOOD_FILL:
         if (id != FLOOD_FILL_BUTTON && id != HATCH_FILL_BUTTON) return FALSE;
-        ReadDialogValues(dialog, v);
-        StoreAndFinish(dialog, s, StoreFloodFillDialog(w, v), id - FLOOD_FILL_BUTTON + 1);
+        ReadFloodFill(dialog, &s->flood);
+        StoreAndFinish(dialog, s, StoreFloodFillDialog(w, s->flood), id - FLOOD_FILL_BUTTON + 1);
         return TRUE;
     case CMD_BLOCK_TRACK_ISOLATION:
         if (id < ISOLATION_TOP_BUTTON || id > ISOLATION_CONFIRM_BUTTON) return FALSE;
-        ReadDialogValues(dialog, v);
-        StoreAndFinish(dialog, s, StoreTrackIsolationDialog(w, v), id - ISOLATION_BUTTON_BASE);
+        ReadTrackIsolation(dialog, &s->isolation);
+        StoreAndFinish(dialog, s, StoreTrackIsolationDialog(w, s->isolation), id - ISOLATION_BUTTON_BASE);
         return TRUE;
     case CMD_BLOCK_ISOLATION_OUTPUT: {
         int done = IsolationOutputCommand(dialog, &s->output, id, code);
@@ -187,8 +318,7 @@ INT_PTR CALLBACK BlockDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
         }
         s = new BlockDialog{};
         s->init = uint32_t(lParam);
-        s->d.window = w;
-        s->d.head = w->ActiveDataFile;
+        s->window = w;
         SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(s));
         if (!OpenTemplate(dialog, s)) return FALSE;
         CheckDlgButton(dialog, DLG_HIDE_HELP_TIPS, (w->OptionFlags & kOptionPopupDialogHelp) ? BST_UNCHECKED : BST_CHECKED);
@@ -214,7 +344,10 @@ INT_PTR CALLBACK BlockDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
         reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = UINT(LayerEntryHeight());
         return TRUE;
     case WM_DRAWITEM:
-        if (s) DrawDialogValuesEntry(s->d.values, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        if (s) {
+            auto* draw = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+            DrawListFillEntry(ListOfControl(s, int(draw->CtlID)), draw);
+        }
         return TRUE;
     }
     return FALSE;

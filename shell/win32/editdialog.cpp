@@ -1,6 +1,6 @@
 // The Edit menu's modal dialogs on Windows: the edit template of the dialog
-// code with the item dialogs' procedure, Locate Component with the shared
-// parameter dialog's, or a pixel operation's parameter template, on the
+// code with the item dialogs' procedure, Edit Component with its own,
+// Locate Component with the shared parameter dialog's, or a pixel operation's parameter template, on the
 // window's frame.
 #include <windows.h>
 
@@ -22,10 +22,15 @@ intptr_t RunEditMenuDialog(EditingWindow* window, uint32_t dialogCode) {
     HWND frame = Hwnd(window->Frame);
     if (dialogCode == uint32_t(CMD_EDIT_LOCATE_COMPONENT))
         return DialogBoxParamA(ProgramInstance(), "LocateComponent", frame, ParameterDialogProc, LPARAM(dialogCode));
-    const ItemTemplate* form = FindItemTemplate(int(dialogCode));
-    const char* name = form ? form->name : dialogCode == uint32_t(CMD_EDIT_SINGLE_COMPONENT) ? "EditComponent" : nullptr;
-    if (!name) return 0;
-    INT_PTR answer = DialogBoxParamA(ProgramInstance(), name, frame, ItemPropertiesProc, LPARAM(dialogCode));
+    INT_PTR answer = 0;
+    if (dialogCode == uint32_t(CMD_EDIT_SINGLE_COMPONENT)) {
+        ComponentFields fields;
+        answer = DialogBoxParamA(ProgramInstance(), "EditComponent", frame, EditComponentProc, LPARAM(&fields));
+    } else {
+        const ItemTemplate* form = FindItemTemplate(int(dialogCode));
+        if (!form) return 0;
+        answer = DialogBoxParamA(ProgramInstance(), form->name, frame, ItemPropertiesProc, LPARAM(dialogCode));
+    }
     // The edit word's mode stays below bit 31, so a positive answer stays positive.
     return answer > 0 ? intptr_t(uint32_t(answer)) : 0;
 }

@@ -59,22 +59,22 @@ protected:
 };
 
 TEST_F(BlockDialogs, BuildComponentFieldsAndLabels) {
-    DialogValues v;
-    OpenBlockComponentDialog(window, &v);
-    EXPECT_EQ(v.texts.count(COMPONENT_LABEL_FIRST), 0u) << "a board keeps the template's first label";
-    EXPECT_EQ(v.texts[COMPONENT_LABEL_FIRST + 2], std::string(ComponentParameterName(2)) + ":");
-    for (int n = 0; n < kBlockComponentFieldCount; n++) EXPECT_EQ(v.texts[COMPONENT_FIELD_FIRST + n], "");
+    BlockComponentFields f;
+    OpenBlockComponentDialog(window, &f);
+    EXPECT_EQ(f.labels[0], "") << "a board keeps the template's first label";
+    EXPECT_EQ(f.labels[2], std::string(ComponentParameterName(2)) + ":");
+    for (int n = 0; n < kBlockComponentFieldCount; n++) EXPECT_EQ(f.fields[n], "");
 
     head->subType = uint8_t((head->subType & ~kEditorKindMask) | kEditorSchematic);
-    OpenBlockComponentDialog(window, &v);
-    EXPECT_EQ(v.texts[COMPONENT_LABEL_FIRST], "Symbol:");
-    EXPECT_EQ(v.texts[COMPONENT_LABEL_FIRST + 9], "PCB Pattern:");
+    OpenBlockComponentDialog(window, &f);
+    EXPECT_EQ(f.labels[0], "Symbol:");
+    EXPECT_EQ(f.labels[9], "PCB Pattern:");
     head->subType = uint8_t((head->subType & ~kEditorKindMask) | kEditorPcb);
 
-    v.texts[COMPONENT_FIELD_FIRST] = "DIP14";
-    v.texts[COMPONENT_FIELD_FIRST + 1] = "U7";
-    v.texts[COMPONENT_FIELD_FIRST + 8] = std::string(300, 'x');
-    const std::string answer = BlockComponentAnswer(v);
+    f.fields[0] = "DIP14";
+    f.fields[1] = "U7";
+    f.fields[8] = std::string(300, 'x');
+    const std::string answer = BlockComponentAnswer(f);
     EXPECT_EQ(answer, "|DIP14|U7|||||||" + std::string(kComponentFieldLimit, 'x') + "|");
     // The window's buffer holds what fits and says so when a text was cut.
     EXPECT_EQ(StoreBlockComponentAnswer(window, "|DIP14|U7||||||||"), 1);
@@ -86,34 +86,32 @@ TEST_F(BlockDialogs, BuildComponentFieldsAndLabels) {
 TEST_F(BlockDialogs, CopyIncrement) {
     const std::pair<const char*, int> cases[] = {{"", 0}, {"10", 10}, {"abc", 0}, {" 7", 7}};
     for (const auto& [text, increment] : cases) {
-        DialogValues v;
-        v.texts[BLOCK_COPY_INCREMENT] = text;
-        EXPECT_EQ(BlockCopyIncrement(v), increment) << '"' << text << '"';
+        EXPECT_EQ(BlockCopyIncrement(BlockCopyFields{text}), increment) << '"' << text << '"';
     }
 }
 
 TEST_F(BlockDialogs, LayersOfTheBlock) {
-    DialogValues v;
-    OpenBlockLayersDialog(window, &v);
-    EXPECT_EQ(StoreBlockLayers(window, v), 0) << "no block: the dialog stays open";
+    BlockLayersFields f;
+    OpenBlockLayersDialog(window, &f);
+    EXPECT_EQ(StoreBlockLayers(window, f), 0) << "no block: the dialog stays open";
 
     DefineRectangle(0, 0, 4, 4);
     ASSERT_EQ(BlockLayers(), (std::vector<int>{1, 2, 5}));
-    OpenBlockLayersDialog(window, &v);
-    ListFill& fill = v.lists[BLOCK_LAYER_LIST];
+    OpenBlockLayersDialog(window, &f);
+    ListFill& fill = f.layers;
     ASSERT_EQ(fill.entries.size(), 3u);
     EXPECT_EQ(fill.selected, (std::vector<int>{0, 1, 2}));
 
-    ToggleAllBlockLayers(&v);
+    ToggleAllBlockLayers(&f);
     EXPECT_TRUE(fill.selected.empty()) << "some selected: none";
-    ToggleAllBlockLayers(&v);
+    ToggleAllBlockLayers(&f);
     EXPECT_EQ(fill.selected.size(), 3u) << "none selected: all";
 
     fill.selected = {0, 2};
-    ASSERT_EQ(StoreBlockLayers(window, v), 1);
+    ASSERT_EQ(StoreBlockLayers(window, f), 1);
     EXPECT_EQ(BlockLayers(), (std::vector<int>{1, 5}));
-    OpenBlockLayersDialog(window, &v);
-    EXPECT_EQ(v.lists[BLOCK_LAYER_LIST].selected, (std::vector<int>{0, 2}));
+    OpenBlockLayersDialog(window, &f);
+    EXPECT_EQ(f.layers.selected, (std::vector<int>{0, 2}));
 
     // Only lines on the block's layers are inside it now.
     Cell* top = Line(1, 1, 2, 1);
@@ -126,28 +124,29 @@ TEST_F(BlockDialogs, LayersOfTheBlock) {
 
 TEST_F(BlockDialogs, RotateOpensWithTheWindowsTransform) {
     window->BlockTransform.BlockTransformFlags = 8;
-    ItemDialog d;
-    OpenBlockRotateDialog(window, &d);
-    EXPECT_EQ(d.values.checks[BLOCK_MIRROR_X], 0);
-    EXPECT_EQ(d.values.checks[BLOCK_MIRROR_Y], 0);
-    EXPECT_EQ(d.values.checks[BLOCK_SCALE_X_ONLY], 0);
-    EXPECT_EQ(d.values.checks[BLOCK_SCALE_Y_ONLY], 1);
-    EXPECT_DOUBLE_EQ(ReadRealText(d.values.texts[BLOCK_SCALE_FIELD].c_str()), 1.0);
+    BlockRotateFields f;
+    OpenBlockRotateDialog(window, &f);
+    EXPECT_FALSE(f.mirrorX);
+    EXPECT_FALSE(f.mirrorY);
+    EXPECT_FALSE(f.scaleXOnly);
+    EXPECT_TRUE(f.scaleYOnly);
+    EXPECT_DOUBLE_EQ(ReadRealText(f.scale.c_str()), 1.0);
 
     // The boxes of a pair exclude each other.
-    CheckTransformBox(&d, BLOCK_SCALE_X_ONLY, 1);
-    EXPECT_EQ(d.values.checks[BLOCK_SCALE_Y_ONLY], 0);
-    CheckTransformBox(&d, BLOCK_MIRROR_X, 1);
-    CheckTransformBox(&d, BLOCK_MIRROR_Y, 1);
-    EXPECT_EQ(d.values.checks[BLOCK_MIRROR_X], 0);
-    EXPECT_EQ(d.values.checks[BLOCK_SCALE_X_ONLY], 1);
+    CheckTransformBox(&f, BLOCK_SCALE_X_ONLY, true);
+    EXPECT_FALSE(f.scaleYOnly);
+    CheckTransformBox(&f, BLOCK_MIRROR_X, true);
+    CheckTransformBox(&f, BLOCK_MIRROR_Y, true);
+    EXPECT_FALSE(f.mirrorX);
+    EXPECT_TRUE(f.scaleXOnly);
 
     // A unit change converts the rotation typed.
-    d.values.texts[BLOCK_ROTATE_FIELD] = "0.25";
-    d.values.lists[BLOCK_ROTATE_UNIT_COMBO].selection = kAngleUnitTurns;
-    ASSERT_EQ(ChangeItemDialogUnit(&d, BLOCK_ROTATE_UNIT_COMBO, 1), 1);
-    EXPECT_DOUBLE_EQ(ReadRealText(d.values.texts[BLOCK_ROTATE_FIELD].c_str()), 90.0);
-    ASSERT_EQ(ConfirmBlockRotate(&d), 1);
+    f.rotation = "0.25";
+    f.rotationUnit.selection = kAngleUnitTurns;
+    ChangeBlockRotateUnit(&f, 1);
+    EXPECT_EQ(f.rotationUnit.selection, 1);
+    EXPECT_DOUBLE_EQ(ReadRealText(f.rotation.c_str()), 90.0);
+    ASSERT_EQ(ConfirmBlockRotate(window, f), 1);
     EXPECT_DOUBLE_EQ(BlockTransformRotation(window), 0.25);
     EXPECT_EQ(BlockTransformFlags(window), 2u | 4u);
 }
@@ -155,33 +154,33 @@ TEST_F(BlockDialogs, RotateOpensWithTheWindowsTransform) {
 TEST_F(BlockDialogs, RotateConfirmTransformsWhatBlockMoveCarries) {
     Line(1, 1, 2, 2);
     DefineRectangle(0, 0, 4, 4);
-    auto confirm = [&](const std::function<void(ItemDialog&)>& change) {
-        ItemDialog d;
-        OpenBlockRotateDialog(window, &d);
-        change(d);
-        ConfirmBlockRotate(&d);
+    auto confirm = [&](const std::function<void(BlockRotateFields&)>& change) {
+        BlockRotateFields f;
+        OpenBlockRotateDialog(window, &f);
+        change(f);
+        ConfirmBlockRotate(window, f);
     };
     const std::vector<double> plain = MoveLine([] {}, 1, 2);
     ASSERT_TRUE(moveStarted);
     ASSERT_EQ(plain, (std::vector<double>{2, 3, 3, 4}));
 
     // Unchanged: nothing happens to the carried line.
-    std::vector<double> same = MoveLine([&] { confirm([](ItemDialog&) {}); }, 0, 0);
+    std::vector<double> same = MoveLine([&] { confirm([](BlockRotateFields&) {}); }, 0, 0);
     EXPECT_EQ(same, (std::vector<double>{1, 1, 2, 2}));
 
     // A mirror checked and unchecked again while carrying: once each way.
     std::vector<double> back = MoveLine([&] {
-        confirm([](ItemDialog& d) { CheckTransformBox(&d, BLOCK_MIRROR_Y, 1); });
-        confirm([](ItemDialog& d) { CheckTransformBox(&d, BLOCK_MIRROR_Y, 0); });
+        confirm([](BlockRotateFields& f) { CheckTransformBox(&f, BLOCK_MIRROR_Y, true); });
+        confirm([](BlockRotateFields& f) { CheckTransformBox(&f, BLOCK_MIRROR_Y, false); });
     }, 0, 0);
     EXPECT_EQ(back, (std::vector<double>{1, 1, 2, 2}));
-    std::vector<double> mirrored = MoveLine([&] { confirm([](ItemDialog& d) { CheckTransformBox(&d, BLOCK_MIRROR_Y, 1); }); }, 0, 0);
+    std::vector<double> mirrored = MoveLine([&] { confirm([](BlockRotateFields& f) { CheckTransformBox(&f, BLOCK_MIRROR_Y, true); }); }, 0, 0);
     ASSERT_EQ(mirrored.size(), 4u);
     EXPECT_DOUBLE_EQ((mirrored[2] - mirrored[0]) * (mirrored[3] - mirrored[1]), -1.0) << "the slope turned over";
     window->BlockTransform = NoBlockTransform();
 
     // The scale from 1 to 2 doubles what is carried.
-    std::vector<double> doubled = MoveLine([&] { confirm([](ItemDialog& d) { d.values.texts[BLOCK_SCALE_FIELD] = "2"; }); }, 0, 0);
+    std::vector<double> doubled = MoveLine([&] { confirm([](BlockRotateFields& f) { f.scale = "2"; }); }, 0, 0);
     ASSERT_EQ(doubled.size(), 4u);
     EXPECT_DOUBLE_EQ(std::hypot(doubled[2] - doubled[0], doubled[3] - doubled[1]), 2.0 * std::sqrt(2.0));
     EXPECT_DOUBLE_EQ(BlockTransformScale(window), 2.0);

@@ -25,15 +25,13 @@ public:
         Signal("VCC");
     }
     // Selects the entries of these layers (in the order given) in a list.
-    static void SelectLayers(DialogValues& v, int id, std::initializer_list<int> layers) {
-        ListFill& fill = v.lists[id];
+    static void SelectLayers(ListFill& fill, std::initializer_list<int> layers) {
         fill.selected.clear();
         for (int layer : layers)
             for (int i = 0; i < int(fill.entries.size()); i++)
                 if (fill.entries[size_t(i)].data == layer && fill.entries[size_t(i)].record) fill.selected.push_back(i);
     }
-    static void Choose(DialogValues& v, int id, const std::string& text) {
-        ListFill& fill = v.lists[id];
+    static void Choose(ListFill& fill, const std::string& text) {
         for (int i = 0; i < int(fill.entries.size()); i++)
             if (fill.entries[size_t(i)].text == text) fill.selection = i;
     }
@@ -43,9 +41,8 @@ public:
             if (c->tag == tag) layers.push_back(int(c->a.i));
         return layers;
     }
-    static std::vector<std::string> SelectedTexts(const DialogValues& v, int id) {
+    static std::vector<std::string> SelectedTexts(const ListFill& fill) {
         std::vector<std::string> texts;
-        const ListFill& fill = v.lists.at(id);
         for (int i : fill.selected) texts.push_back(fill.entries[size_t(i)].text);
         return texts;
     }
@@ -53,16 +50,16 @@ public:
 
 TEST_F(SetupDialogs, FloodFillOnANewBoardStoresZerosThatTheEngineReadsAsDefaults) {
     ASSERT_EQ(FindHeaderRecord(head, kHeaderKeyFloodFill), nullptr);
-    DialogValues v;
-    ASSERT_EQ(OpenFloodFillDialog(window, &v), 1);
+    FloodFillFields f;
+    ASSERT_EQ(OpenFloodFillDialog(window, &f), 1);
     Cell* record = FindHeaderRecord(head, kHeaderKeyFloodFill);
     ASSERT_NE(record, nullptr) << "opening makes the record";
     for (uint8_t tag = kFloodToLine; tag <= kFloodTargetLayer; tag++) EXPECT_NE(FindSubCell(record, tag), nullptr) << int(tag);
-    for (int id : {FLOOD_LINE_FIELD, FLOOD_TO_LINE_FIELD, FLOOD_TO_PAD_FIELD, FLOOD_HATCH_GRID_FIELD})
-        EXPECT_EQ(ReadLengthText(window, v.texts[id].c_str(), kNoUnitCombo, nullptr), 0.0) << v.texts[id];
-    EXPECT_EQ(v.lists[FLOOD_HOT_SIGNAL_COMBO].entries[size_t(v.lists[FLOOD_HOT_SIGNAL_COMBO].selection)].text, "[None]");
+    for (const std::string* text : {&f.line, &f.toLine, &f.toPad, &f.hatchGrid})
+        EXPECT_EQ(ReadLengthText(window, text->c_str(), kNoUnitCombo, nullptr), 0.0) << *text;
+    EXPECT_EQ(f.hotSignal.entries[size_t(f.hotSignal.selection)].text, "[None]");
 
-    ASSERT_EQ(StoreFloodFillDialog(window, v), 1);
+    ASSERT_EQ(StoreFloodFillDialog(window, f), 1);
     IsolationWork fresh;
     fresh.window = window;
     fresh.dataFile = head;
@@ -74,17 +71,17 @@ TEST_F(SetupDialogs, FloodFillOnANewBoardStoresZerosThatTheEngineReadsAsDefaults
 }
 
 TEST_F(SetupDialogs, FloodFillKeepsWhatWasTypedAndChosen) {
-    DialogValues v;
-    ASSERT_EQ(OpenFloodFillDialog(window, &v), 1);
-    v.texts[FLOOD_LINE_FIELD] = "0.012";
-    v.texts[FLOOD_TO_LINE_FIELD] = "0.02";
-    v.texts[FLOOD_TO_PAD_FIELD] = "0.03";
-    v.texts[FLOOD_HATCH_GRID_FIELD] = "0.05";
-    Choose(v, FLOOD_HOT_SIGNAL_COMBO, "GND");
-    Choose(v, FLOOD_COLD_SIGNAL_COMBO, "VCC");
-    Choose(v, LAYER_COMBO, "L5");
-    SelectLayers(v, FLOOD_SOURCE_LIST, {5, 2, 9});
-    ASSERT_EQ(StoreFloodFillDialog(window, v), 1);
+    FloodFillFields f;
+    ASSERT_EQ(OpenFloodFillDialog(window, &f), 1);
+    f.line = "0.012";
+    f.toLine = "0.02";
+    f.toPad = "0.03";
+    f.hatchGrid = "0.05";
+    Choose(f.hotSignal, "GND");
+    Choose(f.coldSignal, "VCC");
+    Choose(f.targetLayer, "L5");
+    SelectLayers(f.sourceLayers, {5, 2, 9});
+    ASSERT_EQ(StoreFloodFillDialog(window, f), 1);
 
     Cell* record = FindHeaderRecord(head, kHeaderKeyFloodFill);
     EXPECT_EQ(Sources(record, kFloodSourceLayer), (std::vector<int>{2, 5, 9})) << "list order is layer order";
@@ -95,14 +92,14 @@ TEST_F(SetupDialogs, FloodFillKeepsWhatWasTypedAndChosen) {
     EXPECT_EQ(FindSubCell(record, kFloodTargetLayer)->a.i, 5);
 
     // Opened again, the dialog shows the same choices.
-    DialogValues again;
+    FloodFillFields again;
     ASSERT_EQ(OpenFloodFillDialog(window, &again), 1);
-    EXPECT_DOUBLE_EQ(ReadLengthText(window, again.texts[FLOOD_TO_PAD_FIELD].c_str(), kNoUnitCombo, nullptr), 0.03);
-    EXPECT_EQ(SelectedTexts(again, FLOOD_SOURCE_LIST), (std::vector<std::string>{"L2", "L5", "L9"}));
-    EXPECT_EQ(again.lists[LAYER_COMBO].entries[size_t(again.lists[LAYER_COMBO].selection)].data, 5);
+    EXPECT_DOUBLE_EQ(ReadLengthText(window, again.toPad.c_str(), kNoUnitCombo, nullptr), 0.03);
+    EXPECT_EQ(SelectedTexts(again.sourceLayers), (std::vector<std::string>{"L2", "L5", "L9"}));
+    EXPECT_EQ(again.targetLayer.entries[size_t(again.targetLayer.selection)].data, 5);
 
     // Choosing fewer layers drops the others.
-    SelectLayers(again, FLOOD_SOURCE_LIST, {9});
+    SelectLayers(again.sourceLayers, {9});
     ASSERT_EQ(StoreFloodFillDialog(window, again), 1);
     EXPECT_EQ(Sources(record, kFloodSourceLayer), (std::vector<int>{9}));
 }
@@ -112,23 +109,24 @@ TEST_F(SetupDialogs, TrackIsolationStoresBothSides) {
     // be taken for a source layer.
     Cell* top = GetHeaderRecord(head, kHeaderKeyTopIsolation);
     StoreCellText(top, "amp-t.cnc");
-    DialogValues v;
-    ASSERT_EQ(OpenTrackIsolationDialog(window, &v), 1);
+    TrackIsolationFields f;
+    ASSERT_EQ(OpenTrackIsolationDialog(window, &f), 1);
     ASSERT_NE(FindHeaderRecord(head, kHeaderKeyBottomIsolation), nullptr);
-    EXPECT_EQ(v.texts[ISOLATION_PASS_FIELD], "0");
+    EXPECT_EQ(f.sides[0].passes, "0");
 
-    const int b = ISOLATION_BOTTOM_OFFSET;
-    v.texts[ISOLATION_PASS_FIELD] = "2";
-    v.texts[ISOLATION_TOOL_FIELD] = "0.008";
-    v.texts[ISOLATION_FLOOD_TOOL_FIELD] = "0.03";
-    v.texts[ISOLATION_ANGLE_FIELD] = "90";
-    Choose(v, ISOLATION_SIGNAL_COMBO, "GND");
-    Choose(v, ISOLATION_TARGET_COMBO, "L9");
-    SelectLayers(v, ISOLATION_SOURCE_LIST, {2, 5});
-    v.texts[ISOLATION_PASS_FIELD + b] = "-3";   // a negative count asks for none
-    v.texts[ISOLATION_ANGLE_FIELD + b] = "405";
-    SelectLayers(v, ISOLATION_SOURCE_LIST + b, {9});
-    ASSERT_EQ(StoreTrackIsolationDialog(window, v), 1);
+    IsolationSideFields& t = f.sides[0];
+    IsolationSideFields& b = f.sides[1];
+    t.passes = "2";
+    t.tool = "0.008";
+    t.floodTool = "0.03";
+    t.angle = "90";
+    Choose(t.signal, "GND");
+    Choose(t.targetLayer, "L9");
+    SelectLayers(t.sourceLayers, {2, 5});
+    b.passes = "-3";   // a negative count asks for none
+    b.angle = "405";
+    SelectLayers(b.sourceLayers, {9});
+    ASSERT_EQ(StoreTrackIsolationDialog(window, f), 1);
 
     Cell* bottom = FindHeaderRecord(head, kHeaderKeyBottomIsolation);
     EXPECT_EQ(FindSubCell(top, kIsoPassCount)->a.i, 2);
@@ -146,22 +144,23 @@ TEST_F(SetupDialogs, TrackIsolationStoresBothSides) {
     CopyCellText(name, sizeof name, FirstTextCell(top));
     EXPECT_STREQ(name, "amp-t.cnc") << "the output file name stays";
 
-    DialogValues again;
+    TrackIsolationFields again;
     ASSERT_EQ(OpenTrackIsolationDialog(window, &again), 1);
-    EXPECT_DOUBLE_EQ(ReadAngleText(again.texts[ISOLATION_ANGLE_FIELD].c_str(), kNoUnitCombo, nullptr, 0), 90.0 / 360.0)
-        << again.texts[ISOLATION_ANGLE_FIELD];
-    EXPECT_NE(again.texts[ISOLATION_ANGLE_FIELD].find("90"), std::string::npos);
-    EXPECT_EQ(SelectedTexts(again, ISOLATION_SOURCE_LIST), (std::vector<std::string>{"L2", "L5"}));
-    EXPECT_EQ(SelectedTexts(again, ISOLATION_SOURCE_LIST + b), (std::vector<std::string>{"L9"}));
+    EXPECT_DOUBLE_EQ(ReadAngleText(again.sides[0].angle.c_str(), kNoUnitCombo, nullptr, 0), 90.0 / 360.0)
+        << again.sides[0].angle;
+    EXPECT_NE(again.sides[0].angle.find("90"), std::string::npos);
+    EXPECT_EQ(SelectedTexts(again.sides[0].sourceLayers), (std::vector<std::string>{"L2", "L5"}));
+    EXPECT_EQ(SelectedTexts(again.sides[1].sourceLayers), (std::vector<std::string>{"L9"}));
 }
 
 TEST_F(SetupDialogs, NoDocumentOpensNothing) {
     window->ActiveDataFile = nullptr;
-    DialogValues v;
-    EXPECT_EQ(OpenFloodFillDialog(window, &v), 0);
-    EXPECT_EQ(OpenTrackIsolationDialog(window, &v), 0);
-    EXPECT_EQ(StoreFloodFillDialog(window, v), 0);
-    EXPECT_EQ(StoreTrackIsolationDialog(nullptr, v), 0);
+    FloodFillFields flood;
+    TrackIsolationFields isolation;
+    EXPECT_EQ(OpenFloodFillDialog(window, &flood), 0);
+    EXPECT_EQ(OpenTrackIsolationDialog(window, &isolation), 0);
+    EXPECT_EQ(StoreFloodFillDialog(window, flood), 0);
+    EXPECT_EQ(StoreTrackIsolationDialog(nullptr, isolation), 0);
     window->ActiveDataFile = head;
 }
 

@@ -19,6 +19,7 @@
 #include "core/textchain.h"
 #include "core/undo.h"
 #include "graphic/dialogcalls.h"
+#include "dialogs/componentdialog.h"
 #include "dialogs/itemdialog.h"
 #include "dialogs/parameterdialog.h"
 #include "graphic/view.h"
@@ -330,7 +331,8 @@ TEST_F(Dialogs, ChooseColorShowsTheComponentsAndConfirmsTheSelection) {
 
 TEST_F(Dialogs, EditComponentWritesTypedQuotesAsPartOfTheirField) {
     AppendTextLine(GetDefaultComponentText(head), "Component:: Origin:0,0 Name:\"DIP8\" P1:\"U1\"");
-    INT_PTR result = RunDialog(owner, "EditComponent", ItemPropertiesProc, 17742, "Edit Component", [](HWND d) {
+    ComponentFields fields;
+    INT_PTR result = RunDialog(owner, "EditComponent", EditComponentProc, LPARAM(&fields), "Edit Component", [](HWND d) {
         EXPECT_EQ(GetFieldText(d, 2510), "DIP8");
         EXPECT_EQ(GetFieldText(d, 2511), "U1");
         Type(d, 2512, "3\" tape; P4:x");
@@ -339,6 +341,8 @@ TEST_F(Dialogs, EditComponentWritesTypedQuotesAsPartOfTheirField) {
         Press(d, 2959);
     });
     EXPECT_EQ(result, 1);
+    EXPECT_EQ(fields.fields[2], "3\" tape; P4:x");
+    EXPECT_EQ(fields.rotation, "90");
     char line[256];
     CopyCellTextRaw(line, sizeof line, NextMember(GetDefaultComponentText(head))->link);
     EXPECT_STREQ(line, "Component:: Origin:0,0 Rotation:0.250000\xB0 Name:\"DIP8\" P1:\"U1\" P2:\"3\\\" tape; P4:x\"");

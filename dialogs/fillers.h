@@ -30,6 +30,12 @@ struct ListFill {
     std::vector<int> selected;      // multi-select lists: the indexes selected
 };
 
+// The selected entry of a single-select list or combo box, or null.
+inline const ListEntry* SelectedEntry(const ListFill& fill) {
+    int s = fill.selection;
+    return s >= 0 && s < int(fill.entries.size()) ? &fill.entries[size_t(s)] : nullptr;
+}
+
 // Answers the current layer (the Display record's value), 0 without one.
 int CurrentLayerOf(Cell* head);
 // The name of a LayerRecord (its first text sub-cell, trimmed) into `name`.

@@ -30,41 +30,53 @@ constexpr size_t kUnitNameLimit = 7;
 constexpr int kMostUnitEntries = 15;   // indexes 1 to 15 besides the basic unit
 constexpr const char* kInchMark = "\"";
 
-// ---- DrawModes controls
+// ---- DrawModes fields
 struct RadioGroup {
-    int first;   // control of value 0
+    int DrawModeFields::*group;
     int shift;   // of the 2-bit field
 };
-const RadioGroup kDrawRadios[] = {{FILEPARAM_LINES_CENTERLINE, 0},
-                                  {FILEPARAM_FILLS_DEFAULT, 24},
-                                  {FILEPARAM_PADS_OUTLINE, 8},
-                                  {FILEPARAM_TEXT_DISABLED, 16}};
-// The DrawModes bits of the nine check boxes from FILEPARAM_TRACK_SIGNAL_NAMES on.
-const int kDrawCheckBits[9] = {2, 3, 4, 10, 11, 18, 19, 30, 31};
+const RadioGroup kDrawRadios[] = {{&DrawModeFields::lines, 0},
+                                  {&DrawModeFields::fills, 24},
+                                  {&DrawModeFields::pads, 8},
+                                  {&DrawModeFields::text, 16}};
+// The DrawModes bits of the nine check boxes.
+struct DrawCheck {
+    bool DrawModeFields::*box;
+    int bit;
+};
+const DrawCheck kDrawChecks[9] = {
+    {&DrawModeFields::trackSignalNames, 2},          {&DrawModeFields::trackEndpoints, 3},
+    {&DrawModeFields::arcCenterPoints, 4},           {&DrawModeFields::padPinNumbers, 10},
+    {&DrawModeFields::padSignalNames, 11},           {&DrawModeFields::textReferencePoints, 18},
+    {&DrawModeFields::componentReferencePoints, 19}, {&DrawModeFields::topDownDraw, 30},
+    {&DrawModeFields::angleDistanceReadout, 31},
+};
 
-// ---- Clearances: field and the record's sub-cell
+// ---- Clearances: field, its control (named when refused) and the record's sub-cell
 struct LengthField {
+    std::string ClearanceFields::*text;
     int field;
     uint16_t key;
     uint8_t code;
 };
 const LengthField kClearanceFields[] = {
-    {FILEPARAM_FLOOD_LINE_SIZE, kHeaderKeyFloodFill, 3},
-    {FILEPARAM_FLOOD_TO_LINE_CLEARANCE, kHeaderKeyFloodFill, 1},
-    {FILEPARAM_FLOOD_TO_PAD_CLEARANCE, kHeaderKeyFloodFill, 2},
-    {FILEPARAM_CROSS_HATCH_GRID_SPACING, kHeaderKeyFloodFill, 4},
-    {FILEPARAM_RATNEST_LINE_SIZE, kHeaderKeyNetScan, 4},
-    {FILEPARAM_LINE_TO_LINE_CLEARANCE, kHeaderKeyNetScan, 1},
-    {FILEPARAM_LINE_TO_PAD_CLEARANCE, kHeaderKeyNetScan, 2},
-    {FILEPARAM_PAD_TO_PAD_CLEARANCE, kHeaderKeyNetScan, 3},
-    {FILEPARAM_MASK_PAD_SWELL, kHeaderKeyGerberOut, 1},
-    {FILEPARAM_PASTE_PAD_SHRINK, kHeaderKeyGerberOut, 2},
-    {FILEPARAM_PLANE_PAD_SWELL, kHeaderKeyGerberOut, 3},
-    {FILEPARAM_PLANE_HOLE_SWELL, kHeaderKeyGerberOut, 4},
-    {FILEPARAM_SOLID_FILL_LINE_SIZE, kHeaderKeyGerberOut, 5},
+    {&ClearanceFields::floodLineSize, FILEPARAM_FLOOD_LINE_SIZE, kHeaderKeyFloodFill, 3},
+    {&ClearanceFields::floodToLineClearance, FILEPARAM_FLOOD_TO_LINE_CLEARANCE, kHeaderKeyFloodFill, 1},
+    {&ClearanceFields::floodToPadClearance, FILEPARAM_FLOOD_TO_PAD_CLEARANCE, kHeaderKeyFloodFill, 2},
+    {&ClearanceFields::crossHatchGridSpacing, FILEPARAM_CROSS_HATCH_GRID_SPACING, kHeaderKeyFloodFill, 4},
+    {&ClearanceFields::ratnestLineSize, FILEPARAM_RATNEST_LINE_SIZE, kHeaderKeyNetScan, 4},
+    {&ClearanceFields::lineToLineClearance, FILEPARAM_LINE_TO_LINE_CLEARANCE, kHeaderKeyNetScan, 1},
+    {&ClearanceFields::lineToPadClearance, FILEPARAM_LINE_TO_PAD_CLEARANCE, kHeaderKeyNetScan, 2},
+    {&ClearanceFields::padToPadClearance, FILEPARAM_PAD_TO_PAD_CLEARANCE, kHeaderKeyNetScan, 3},
+    {&ClearanceFields::maskPadSwell, FILEPARAM_MASK_PAD_SWELL, kHeaderKeyGerberOut, 1},
+    {&ClearanceFields::pastePadShrink, FILEPARAM_PASTE_PAD_SHRINK, kHeaderKeyGerberOut, 2},
+    {&ClearanceFields::planePadSwell, FILEPARAM_PLANE_PAD_SWELL, kHeaderKeyGerberOut, 3},
+    {&ClearanceFields::planeHoleSwell, FILEPARAM_PLANE_HOLE_SWELL, kHeaderKeyGerberOut, 4},
+    {&ClearanceFields::solidFillLineSize, FILEPARAM_SOLID_FILL_LINE_SIZE, kHeaderKeyGerberOut, 5},
 };
-const int kColourFields[4] = {FILEPARAM_GRID_DOT_COLOR, FILEPARAM_BACKGROUND_COLOR, FILEPARAM_HILIGHT_COLOR,
-                              FILEPARAM_ATTENTION_COLOR};
+// The display colours, in the order of the Display record's colour sub-cells.
+std::string GeneralFields::*const kColourTexts[4] = {&GeneralFields::gridDotColor, &GeneralFields::backgroundColor,
+                                                     &GeneralFields::hilightColor, &GeneralFields::attentionColor};
 constexpr uint8_t kDisplayDrawModes = 33, kDisplayDotSpacing = 34, kDisplayFirstColour = 35;
 constexpr uint8_t kPlaceComponentBgLayer = 1;
 constexpr uint8_t kXYDimensionSize = 3;
@@ -89,8 +101,6 @@ const MemberCodes kClearanceCodes{{1, 2, 3, 4}, {}};
 const MemberCodes kGerberOutCodes{{1, 2, 3, 4, 5}, {}};
 const MemberCodes kIsolationCodes{{34, 35, 36, 37, 39, 40}, {}};
 constexpr int kMaxDepth = 64;
-
-std::string Text(const DialogValues& v, int id) { return FieldText(v, id); }
 
 std::string LengthText(EditingWindow* window, const Cell* cell) {
     if (!cell) return "";
@@ -244,19 +254,17 @@ std::vector<FileParamTab> FileParameterTabs(bool pcb) {
     return tabs;
 }
 
-void SetDrawModeControls(uint32_t modes, DialogValues* v) {
-    for (const RadioGroup& g : kDrawRadios)
-        for (int k = 0; k < 4; k++) v->checks[g.first + k] = int((modes >> g.shift) & 3) == k;
-    for (int i = 0; i < 9; i++) v->checks[FILEPARAM_TRACK_SIGNAL_NAMES + i] = (modes >> kDrawCheckBits[i]) & 1;
+void SetDrawModeControls(uint32_t modes, DrawModeFields* f) {
+    for (const RadioGroup& g : kDrawRadios) f->*g.group = int((modes >> g.shift) & 3);
+    for (const DrawCheck& c : kDrawChecks) f->*c.box = (modes >> c.bit) & 1;
 }
 
-uint32_t ReadDrawModeControls(const DialogValues& v) {
+uint32_t ReadDrawModeControls(const DrawModeFields& f) {
     uint32_t modes = 0;
     for (const RadioGroup& g : kDrawRadios)
-        for (int k = 0; k < 4; k++)
-            if (IsChecked(v, g.first + k)) modes |= uint32_t(k) << g.shift;
-    for (int i = 0; i < 9; i++)
-        if (IsChecked(v, FILEPARAM_TRACK_SIGNAL_NAMES + i)) modes |= 1u << kDrawCheckBits[i];
+        if (f.*g.group >= 0 && f.*g.group <= 3) modes |= uint32_t(f.*g.group) << g.shift;
+    for (const DrawCheck& c : kDrawChecks)
+        if (f.*c.box) modes |= 1u << c.bit;
     return modes;
 }
 
@@ -303,6 +311,14 @@ void UnitsRecordTexts(Cell* head, std::string* basic, std::string* table) {
         else *table += TrimRight(buffer) + "\r\n";
         first = false;
     }
+}
+
+int ChooseUnitsPreset(int preset, UnitsFields* f) {
+    f->preset = preset;
+    f->unitFieldsEnabled = preset == kUnitsPresetCustom;
+    if (preset == kUnitsPresetCustom) return 0;
+    UnitsPresetTexts(preset, &f->basicUnit, &f->unitsTable);
+    return 1;
 }
 
 int ParseUnitsFields(const std::string& basicText, const std::string& tableText, ParsedUnits* units, int* badField) {
@@ -378,21 +394,23 @@ void ConvertDocumentUnits(Cell* head, const int map[16], double scale, int preci
 
 // ---- Opening
 
-void ReadFileParameters(EditingWindow* window, DialogValues* v) {
-    *v = DialogValues{};
+void ReadFileParameters(EditingWindow* window, FileParamFields* f) {
+    *f = FileParamFields{};
     Cell* head = window ? window->ActiveDataFile : nullptr;
     if (!head) return;
     bool pcb = DataFileKind(head) == kEditorPcb;
-    SetDrawModeControls(LoadViewSettings(window), v);
+    SetDrawModeControls(LoadViewSettings(window), &f->drawModes);
     if (pcb)
-        for (const LengthField& f : kClearanceFields) v->texts[f.field] = LengthText(window, FindHeaderSubCell(head, f.key, f.code));
+        for (const LengthField& c : kClearanceFields)
+            f->clearances.*c.text = LengthText(window, FindHeaderSubCell(head, c.key, c.code));
+    DefaultsFields& d = f->defaults;
     Cell* via = GetHeaderRecord(head, kHeaderKeyDefaultVia);
-    LayerComboEntries(head, via ? via->value : 0, &v->lists[FILEPARAM_LAYER_NAME]);
-    v->texts[FILEPARAM_VIA_PAD_SIZE] = LengthText(window, FindSubCell(via, kPadSizeX));
-    v->texts[FILEPARAM_VIA_HOLE_SIZE] = LengthText(window, FindSubCell(via, kPadHole));
-    v->texts[FILEPARAM_BODY_SIZE] = LengthText(window, GetHeaderSubCell(head, kHeaderKeyPlaceXYDimension, kXYDimensionSize));
+    LayerComboEntries(head, via ? via->value : 0, &d.viaLayer);
+    d.viaPadSize = LengthText(window, FindSubCell(via, kPadSizeX));
+    d.viaHoleSize = LengthText(window, FindSubCell(via, kPadHole));
+    d.bodySize = LengthText(window, GetHeaderSubCell(head, kHeaderKeyPlaceXYDimension, kXYDimensionSize));
     if (EditorKindOf(window) == kEditorSchematic) {
-        ListFill& fill = v->lists[FILEPARAM_BACKGROUND_LAYER];
+        ListFill& fill = d.backgroundLayer;
         LayerComboEntries(head, ~6, &fill);
         Cell* bg = FindHeaderSubCell(head, kHeaderKeyPlaceComponent, kPlaceComponentBgLayer);
         int layer = bg ? int(bg->a.i) : 0;
@@ -400,39 +418,29 @@ void ReadFileParameters(EditingWindow* window, DialogValues* v) {
         for (size_t i = 0; i < fill.entries.size(); i++)
             if (layer && fill.entries[i].record && fill.entries[i].data == layer) fill.selection = int(i);
     } else {
-        v->disabled.insert(FILEPARAM_BACKGROUND_LAYER_LABEL);
-        v->disabled.insert(FILEPARAM_BACKGROUND_LAYER);
+        d.backgroundLayerEnabled = false;
     }
-    std::string basic, table;
-    UnitsRecordTexts(head, &basic, &table);
-    v->texts[FILEPARAM_BASIC_UNIT] = basic;
-    v->texts[FILEPARAM_UNITS_TABLE] = table;
-    int preset = UnitsPresetOf(window);
-    v->checks[FILEPARAM_CUSTOM] = preset == kUnitsPresetCustom;
-    v->checks[FILEPARAM_INCHES] = preset == kUnitsPresetInches;
-    v->checks[FILEPARAM_MILLIMETERS] = preset == kUnitsPresetMillimeters;
-    if (preset != kUnitsPresetCustom) {
-        v->disabled.insert(FILEPARAM_BASIC_UNIT);
-        v->disabled.insert(FILEPARAM_UNITS_TABLE);
-    }
-    v->texts[FILEPARAM_UNITS_NAMES] =
+    UnitsFields& u = f->units;
+    UnitsRecordTexts(head, &u.basicUnit, &u.unitsTable);
+    u.preset = UnitsPresetOf(window);
+    u.unitFieldsEnabled = u.preset == kUnitsPresetCustom;
+    u.unitsNames =
         "The basic address unit must be numerically equivalent to 1.0. The number of zeros following the decimal point "
         "specifies the precision of XY positional values when the file is saved to disk.  The units designation can be "
         "anything (inches, meters, degrees, etc.) that is logical for the particular data file.\r\n\r\nThe units table "
         "must contain all conversion values to the various other measurements that will be used in the data file.";
-    std::string snaps;
     Cell* grid = FindHeaderRecord(head, kHeaderKeyGridsnaps);
     for (Cell* c = grid && grid->link ? grid->link->link : nullptr; c && c->tag != 0; c = c->link)
-        snaps += TrimRight(GridSnapText(window, c)) + "\r\n";
-    v->texts[FILEPARAM_SNAP_TABLE] = snaps;
+        u.snapTable += TrimRight(GridSnapText(window, c)) + "\r\n";
+    GeneralFields& g = f->general;
     Cell* display = FindHeaderRecord(head, kHeaderKeyDisplay);
-    if (Cell* dot = FindSubCell(display, kDisplayDotSpacing)) v->texts[FILEPARAM_GRID_DOT_SPACING] = LengthText(window, dot);
+    if (Cell* dot = FindSubCell(display, kDisplayDotSpacing)) g.gridDotSpacing = LengthText(window, dot);
     for (int i = 0; i < 4; i++)
-        if (Cell* colour = FindSubCell(display, uint8_t(kDisplayFirstColour + i))) v->texts[kColourFields[i]] = Hex8(colour->a.u32[0]);
-    FixedListEntries(kFileTypeNames, 7, DataFileKind(head) - 2, &v->lists[FILEPARAM_FILE_TYPE]);
+        if (Cell* colour = FindSubCell(display, uint8_t(kDisplayFirstColour + i))) g.*kColourTexts[i] = Hex8(colour->a.u32[0]);
+    FixedListEntries(kFileTypeNames, 7, DataFileKind(head) - 2, &g.fileType);
     char code[3] = {char(((head->value >> 8) & 0x7F)), char(head->value & 0xFF), 0};
-    v->texts[FILEPARAM_FILTER_CODE] = code;
-    if (CheckReadOnly(head, kReadOnlySilently)) v->disabled.insert(FILEPARAM_CONFIRM);
+    g.filterCode = code;
+    if (CheckReadOnly(head, kReadOnlySilently)) f->confirmEnabled = false;
 }
 
 // ---- Confirm
@@ -442,25 +450,26 @@ namespace {
 // Everything Confirm can refuse, checked before anything is stored: the
 // units fields (read into `units`), the snap table, the clearances and a
 // via size or hole. 0 and `badField` when refused.
-int CheckFileParameters(EditingWindow* window, const DialogValues& v, ParsedUnits* units, int* badField) {
+int CheckFileParameters(EditingWindow* window, const FileParamFields& f, ParsedUnits* units, int* badField) {
     Cell* head = window->ActiveDataFile;
-    if (!ParseUnitsFields(Text(v, FILEPARAM_BASIC_UNIT), Text(v, FILEPARAM_UNITS_TABLE), units, badField)) return 0;
-    if (!SnapTableUsable(head, Text(v, FILEPARAM_SNAP_TABLE))) {
+    if (!ParseUnitsFields(f.units.basicUnit, f.units.unitsTable, units, badField)) return 0;
+    if (!SnapTableUsable(head, f.units.snapTable)) {
         *badField = FILEPARAM_SNAP_TABLE;
         return 0;
     }
     if (DataFileKind(head) == kEditorPcb)
-        for (const LengthField& f : kClearanceFields)
-            if (!(ReadLengthText(window, Text(v, f.field).c_str(), kNoUnitCombo, nullptr) >= 0.0)) {
-                *badField = f.field;
+        for (const LengthField& c : kClearanceFields)
+            if (!(ReadLengthText(window, (f.clearances.*c.text).c_str(), kNoUnitCombo, nullptr) >= 0.0)) {
+                *badField = c.field;
                 return 0;
             }
     // A via size or hole, when one is given, must be above zero; but a
     // schematic's default via is the signal dot, which has no hole (Place
     // Signal Dot writes a hole of 0), so there a hole of 0 stands.
     for (int field : {FILEPARAM_VIA_PAD_SIZE, FILEPARAM_VIA_HOLE_SIZE}) {
-        if (!FieldIsFilled(v, field)) continue;
-        const double length = ReadLengthText(window, Text(v, field).c_str(), kNoUnitCombo, nullptr);
+        const std::string& text = field == FILEPARAM_VIA_HOLE_SIZE ? f.defaults.viaHoleSize : f.defaults.viaPadSize;
+        if (text.empty() || uint8_t(text[0]) <= ' ') continue;   // none given
+        const double length = ReadLengthText(window, text.c_str(), kNoUnitCombo, nullptr);
         const bool dotHole = field == FILEPARAM_VIA_HOLE_SIZE && IsSchematicDocument(head);
         if (!(dotHole ? length >= 0.0 : length > 0.0)) {
             *badField = field;
@@ -528,33 +537,33 @@ void StoreGridSnaps(Cell* head, const std::string& snaps) {
 
 // The default via rewritten: its layer, its type (a schematic's signal dot
 // or a via), its size and hole.
-void StoreDefaultVia(EditingWindow* window, const DialogValues& v) {
+void StoreDefaultVia(EditingWindow* window, const DefaultsFields& d) {
     Cell* head = window->ActiveDataFile;
     Cell* via = GetHeaderRecord(head, kHeaderKeyDefaultVia);
     if (!via) return;
     FreeChain(via);
-    const ListEntry* layer = SelectedEntry(v, FILEPARAM_LAYER_NAME);
+    const ListEntry* layer = SelectedEntry(d.viaLayer);
     via->value = uint16_t(layer ? layer->data : 0);
     uint8_t type = IsSchematicDocument(head) ? 7 : kPadVia;
     Cell* last = ChainAppendValue(via, kPadType, type, WordOfInt(0), WordOfInt(0));
     for (uint8_t code : {kPadSizeX, kPadSizeY, kPadHole})
         if (last && (last = ChainAppendValue(last, code, 0, WordOfInt(0), WordOfInt(0))))
-            ReadLengthText(window, Text(v, code == kPadHole ? FILEPARAM_VIA_HOLE_SIZE : FILEPARAM_VIA_PAD_SIZE).c_str(), kNoUnitCombo, last);
+            ReadLengthText(window, (code == kPadHole ? d.viaHoleSize : d.viaPadSize).c_str(), kNoUnitCombo, last);
 }
 
 // The FileTypeCode (two characters, or nothing to keep it) and the editor
 // kind; a new kind stores the view state and shows the document again in a
 // view of that kind.
-void StoreFileKind(EditingWindow* window, const DialogValues& v, FileParamsOutcome* outcome) {
+void StoreFileKind(EditingWindow* window, const GeneralFields& g, FileParamsOutcome* outcome) {
     Cell* head = window->ActiveDataFile;
-    std::string code = Text(v, FILEPARAM_FILTER_CODE);
+    const std::string& code = g.filterCode;
     Cell* node = head->link;
     if (code.size() >= 2 && code[0] && code[1]) {
         uint16_t typeCode = uint16_t(((code[0] & 0x7F) << 8) | uint8_t(code[1]));
         if (node) node->value = typeCode;
         head->value = uint16_t((head->value & 0x8000) | (typeCode & 0x7FFF));
     }
-    int kind = SelectedIndex(v, FILEPARAM_FILE_TYPE) + 2;
+    int kind = g.fileType.selection + 2;
     int nodeKind = node ? node->subType & kEditorKindMask : DataFileKind(head);
     if (kind >= 2 && kind != nodeKind) {
         if (node) node->subType = uint8_t(kind);
@@ -569,51 +578,53 @@ void StoreFileKind(EditingWindow* window, const DialogValues& v, FileParamsOutco
 
 }  // namespace
 
-int ConfirmFileParameters(EditingWindow* window, const DialogValues& v, FileParamsOutcome* outcome, int* badField) {
+int ConfirmFileParameters(EditingWindow* window, const FileParamFields& f, FileParamsOutcome* outcome, int* badField) {
     *outcome = FileParamsOutcome{};
     *badField = 0;
     Cell* head = window ? window->ActiveDataFile : nullptr;
     if (!head || CheckReadOnly(head, kReadOnlySilently)) return 0;
     bool pcb = DataFileKind(head) == kEditorPcb;
     ParsedUnits units;
-    if (!CheckFileParameters(window, v, &units, badField)) return 0;
+    if (!CheckFileParameters(window, f, &units, badField)) return 0;
 
     // 1. DrawModes.
-    uint32_t modes = ReadDrawModeControls(v);
+    uint32_t modes = ReadDrawModeControls(f.drawModes);
     outcome->resize = ((modes ^ window->DrawModes) & 0x80000000u) != 0;
     Cell* drawModes = GetHeaderSubCell(head, kHeaderKeyDisplay, kDisplayDrawModes);
     if (drawModes) drawModes->a.u = modes;
     // 2-4. Units, and the document converted when units moved.
     StoreUnits(window, units, outcome);
     // 5. Grid snaps.
-    StoreGridSnaps(head, Text(v, FILEPARAM_SNAP_TABLE));
+    StoreGridSnaps(head, f.units.snapTable);
     window->GridStep = 0;
     // 6. Clearances.
     if (pcb)
-        for (const LengthField& f : kClearanceFields)
-            if (Cell* cell = GetHeaderSubCell(head, f.key, f.code)) ReadLengthText(window, Text(v, f.field).c_str(), kNoUnitCombo, cell);
+        for (const LengthField& c : kClearanceFields)
+            if (Cell* cell = GetHeaderSubCell(head, c.key, c.code))
+                ReadLengthText(window, (f.clearances.*c.text).c_str(), kNoUnitCombo, cell);
     // 7. The default via.
-    StoreDefaultVia(window, v);
+    StoreDefaultVia(window, f.defaults);
     // 8. Place XY dimension.
     if (Cell* xy = GetHeaderRecord(head, kHeaderKeyPlaceXYDimension)) {
         FreeChain(xy);
         if (Cell* size = ChainAppendValue(xy, kXYDimensionSize, 0, WordOfInt(0), WordOfInt(0)))
-            ReadLengthText(window, Text(v, FILEPARAM_BODY_SIZE).c_str(), kNoUnitCombo, size);
+            ReadLengthText(window, f.defaults.bodySize.c_str(), kNoUnitCombo, size);
     }
     // 9. The schematic's background layer.
     if (EditorKindOf(window) == kEditorSchematic)
         if (Cell* bg = GetHeaderSubCell(head, kHeaderKeyPlaceComponent, kPlaceComponentBgLayer)) {
-            const ListEntry* e = SelectedEntry(v, FILEPARAM_BACKGROUND_LAYER);
+            const ListEntry* e = SelectedEntry(f.defaults.backgroundLayer);
             bg->a.i = e ? (e->record ? e->data : 0) : -1;
         }
     // 10. Display spacing and colours, where the record has them.
     Cell* display = FindHeaderRecord(head, kHeaderKeyDisplay);
     if (Cell* dot = FindSubCell(display, kDisplayDotSpacing))
-        ReadLengthText(window, Text(v, FILEPARAM_GRID_DOT_SPACING).c_str(), kNoUnitCombo, dot);
+        ReadLengthText(window, f.general.gridDotSpacing.c_str(), kNoUnitCombo, dot);
     for (int i = 0; i < 4; i++)
-        if (Cell* colour = FindSubCell(display, uint8_t(kDisplayFirstColour + i))) colour->a.u = ParseHex(Text(v, kColourFields[i]).c_str());
+        if (Cell* colour = FindSubCell(display, uint8_t(kDisplayFirstColour + i)))
+            colour->a.u = ParseHex((f.general.*kColourTexts[i]).c_str());
     // 11-12. The filter code and the editor kind.
-    StoreFileKind(window, v, outcome);
+    StoreFileKind(window, f.general, outcome);
     LoadViewSettings(window);
     return 1;
 }

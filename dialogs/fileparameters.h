@@ -3,17 +3,17 @@
 // and placing defaults, the units table with its inch and millimetre
 // presets and the conversion of the whole document when the basic unit
 // changes, the grid-snap table, the display colours, the FileTypeCode and
-// the editor kind. What it shows and what Confirm checks and stores, in
-// DialogValues by control id; the dialog procedure
-// (win32/fileparameters.cpp) moves them and runs the colour chooser and the
-// dialogs of the General tab.
+// the editor kind. What it shows and what Confirm checks and stores, in a
+// FileParamFields record with a record per tab; the dialog procedure
+// (win32/fileparameters.cpp) moves it to and from the controls and runs the
+// colour chooser and the dialogs of the General tab.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "dialogs/dialogvalues.h"
+#include "dialogs/fillers.h"
 #include "resources/setupdialogs.rh"
 
 struct Cell;
@@ -29,9 +29,72 @@ struct FileParamTab {
 };
 std::vector<FileParamTab> FileParameterTabs(bool pcb);
 
-// DrawModes <-> the radio buttons and check boxes of the Draw Modes tab.
-void SetDrawModeControls(uint32_t modes, DialogValues* v);
-uint32_t ReadDrawModeControls(const DialogValues& v);
+// The Draw Modes tab: the DrawModes word's fields. Each radio group is a
+// 2-bit field, numbered as its buttons stand from the top; a number outside
+// 0-3 checks none.
+struct DrawModeFields {
+    int lines = 0;                    // centreline, outline, sparse, dense
+    int fills = 0;                    // default, outline, sparse, dense
+    int pads = 0;                     // outline, outline with hole, dense, dense without hole
+    int text = 0;                     // disabled, thin, hollow, filled
+    bool trackSignalNames = false;    // the "Tags" check boxes
+    bool trackEndpoints = false;
+    bool arcCenterPoints = false;
+    bool padPinNumbers = false;
+    bool padSignalNames = false;
+    bool textReferencePoints = false;
+    bool componentReferencePoints = false;
+    bool topDownDraw = false;
+    bool angleDistanceReadout = false;
+};
+
+// The Clearances tab (PCB only): lengths as typed.
+struct ClearanceFields {
+    std::string floodLineSize, floodToLineClearance, floodToPadClearance, crossHatchGridSpacing;
+    std::string ratnestLineSize, lineToLineClearance, lineToPadClearance, padToPadClearance;
+    std::string maskPadSwell, pastePadShrink, planePadSwell, planeHoleSwell, solidFillLineSize;
+};
+
+// The Defaults tab: the default via, Place XY Dimension's body size and a
+// schematic's background layer for placed components.
+struct DefaultsFields {
+    ListFill viaLayer;
+    std::string viaPadSize, viaHoleSize;   // lengths as typed
+    std::string bodySize;
+    ListFill backgroundLayer;
+    bool backgroundLayerEnabled = true;    // the combo and its label: schematics only
+};
+
+// The Units tab: the units fields with their presets, and the grid snaps.
+struct UnitsFields {
+    std::string basicUnit, unitsTable;     // the units table's lines end in CR LF
+    int preset = 0;                        // kUnitsPreset...: its radio button checked
+    bool unitFieldsEnabled = true;         // the two fields: the custom preset only
+    std::string unitsNames;                // the explanation beside them
+    std::string snapTable;                 // one grid snap a line
+};
+
+// The General tab: the grid dot spacing, the display colours (each eight
+// hex digits, or empty when the document has none) and the file's kind.
+struct GeneralFields {
+    std::string gridDotSpacing;
+    std::string gridDotColor, backgroundColor, hilightColor, attentionColor;
+    ListFill fileType;                     // entry i is editor kind i + 2
+    std::string filterCode;                // the FileTypeCode's two characters
+};
+
+struct FileParamFields {
+    DrawModeFields drawModes;
+    ClearanceFields clearances;
+    DefaultsFields defaults;
+    UnitsFields units;
+    GeneralFields general;
+    bool confirmEnabled = true;            // off while the document is read-only
+};
+
+// DrawModes <-> the Draw Modes tab.
+void SetDrawModeControls(uint32_t modes, DrawModeFields* f);
+uint32_t ReadDrawModeControls(const DrawModeFields& f);
 
 // ---- Units
 constexpr int kUnitsPresetCustom = 0, kUnitsPresetInches = 1, kUnitsPresetMillimeters = 2;
@@ -41,6 +104,10 @@ int UnitsPresetOf(const EditingWindow* window);
 void UnitsPresetTexts(int preset, std::string* basic, std::string* table);
 // The fields' texts from a Units record.
 void UnitsRecordTexts(Cell* head, std::string* basic, std::string* table);
+// A click on a preset's radio button: the preset chosen, its texts written
+// into the two fields (the custom preset keeps what they hold) and the
+// fields enabled for the custom preset only. 1 when the texts were written.
+int ChooseUnitsPreset(int preset, UnitsFields* f);
 
 struct UnitEntryText {
     int precision;           // 0-14, or 15 for a ratio
@@ -72,7 +139,7 @@ void ConvertDocumentUnits(Cell* head, const int map[16], double scale, int preci
 
 // ---- The dialog
 // Opening: every control's value.
-void ReadFileParameters(EditingWindow* window, DialogValues* v);
+void ReadFileParameters(EditingWindow* window, FileParamFields* f);
 struct FileParamsOutcome {
     bool resize;          // DrawModes bit 31 changed, or the editor kind: the frame lays out again
     bool kindChanged;     // the editor kind changed: the document is shown again in a new view of it
@@ -83,4 +150,4 @@ struct FileParamsOutcome {
 // `badField`, nothing stored. Else stores everything in the order the
 // dialog does; a new editor kind stores the view state and shows the
 // document again in a view of that kind. 1.
-int ConfirmFileParameters(EditingWindow* window, const DialogValues& v, FileParamsOutcome* outcome, int* badField);
+int ConfirmFileParameters(EditingWindow* window, const FileParamFields& f, FileParamsOutcome* outcome, int* badField);

@@ -18,7 +18,6 @@
 #include "core/docinfo.h"
 #include "resources/commandcodes.rh"
 #include "resources/dialogs.rh"
-#include "resources/layercombo.rh"
 
 static const ParameterTemplate kParameterTemplates[] = {
     {CMD_TAB_INFORMATION, "FileInformation", "File Information", 0, 0},
@@ -56,31 +55,28 @@ void SplitFileName(const char* name, std::string& path, std::string& file) {
 }
 
 
-static void FileInformationValues(Cell* head, DialogValues* v) {
+static void FileInformationValues(Cell* head, FileInformationTexts* info) {
     ElementCounts counts{};
     uint64_t bytes = CountElements(head, &counts);
     char name[1024] = {};
     if (head) CopyRecordText(name, sizeof name, FindHeaderRecord(head, kHeaderKeyFileName));
-    std::string path, file;
-    SplitFileName(name, path, file);
-    v->texts[FILE_INFO_PATH] = path;
-    v->texts[FILE_INFO_FILE] = file;
+    SplitFileName(name, info->path, info->file);
     char buffer[64];
     OutCursor out = OutCursorOf(buffer, sizeof buffer);
     FormatMemorySize(out, bytes);
-    v->texts[FILE_INFO_MEMORY] = buffer;
+    info->memory = buffer;
     uint32_t pins = counts.surfaceMountPads + counts.throughHolePads;
-    v->texts[FILE_INFO_LINES] = std::to_string(counts.lines + counts.arcs);
-    v->texts[FILE_INFO_VIAS] = std::to_string(counts.vias);
-    v->texts[FILE_INFO_SM_PADS] = std::to_string(counts.surfaceMountPads);
-    v->texts[FILE_INFO_TH_PADS] = std::to_string(counts.throughHolePads);
-    v->texts[FILE_INFO_SM_COMPONENTS] = std::to_string(counts.surfaceMountComponents);
-    v->texts[FILE_INFO_TH_COMPONENTS] = std::to_string(counts.throughHoleComponents);
-    v->texts[FILE_INFO_PINS] = std::to_string(pins);
-    v->texts[FILE_INFO_UNUSED_PINS] = std::to_string(pins > counts.connectedPads ? pins - counts.connectedPads : 0);
+    info->lines = std::to_string(counts.lines + counts.arcs);
+    info->vias = std::to_string(counts.vias);
+    info->smPads = std::to_string(counts.surfaceMountPads);
+    info->thPads = std::to_string(counts.throughHolePads);
+    info->smComponents = std::to_string(counts.surfaceMountComponents);
+    info->thComponents = std::to_string(counts.throughHoleComponents);
+    info->pins = std::to_string(pins);
+    info->unusedPins = std::to_string(pins > counts.connectedPads ? pins - counts.connectedPads : 0);
     out = OutCursorOf(buffer, sizeof buffer);
     if (head) FileKindName(out, head);
-    v->texts[FILE_INFO_FORMAT] = buffer;
+    info->format = buffer;
 }
 
 static std::string ReferenceOf(Cell* component) {
@@ -89,9 +85,9 @@ static std::string ReferenceOf(Cell* component) {
     return reference;
 }
 
-int ParameterSelectionChanged(EditingWindow* window, int command, int control, const DialogValues& values) {
-    if (!window || command != CMD_SETUP_SELECT_SIGNAL || control != SELECT_SIGNAL_LIST) return 0;
-    const ListEntry* chosen = SelectedEntry(values, SELECT_SIGNAL_LIST);
+int ParameterSelectionChanged(EditingWindow* window, int control, const ParameterFields& fields) {
+    if (!window || fields.command != CMD_SETUP_SELECT_SIGNAL || control != SELECT_SIGNAL_LIST) return 0;
+    const ListEntry* chosen = SelectedEntry(fields.signals);
     if (!chosen) return 0;
     SelectSignalByName(window, chosen->text.c_str());
     return 1;
@@ -115,49 +111,51 @@ static Cell* HighlightedSignal(Cell* head) {
     return nullptr;
 }
 
-int InitParameterValues(EditingWindow* window, int command, DialogValues* values, int* focusConfirm) {
+int InitParameterValues(EditingWindow* window, int command, ParameterFields* fields, int* focusConfirm) {
     const ParameterTemplate* t = FindParameterTemplate(command);
-    if (!t || !window || !values) return 0;
-    *values = DialogValues{};
+    if (!t || !window || !fields) return 0;
+    *fields = ParameterFields{};
+    fields->command = command;
     *focusConfirm = 0;
     char buffer[kFieldBufferSize];
     OutCursor out = OutCursorOf(buffer, sizeof buffer);
-    if (IsNetlistDialogCommand(t->command)) return InitNetlistDialogValues(window, t->command, values);
+    if (IsNetlistDialogCommand(t->command)) return InitNetlistDialogValues(window, t->command, &fields->netlist);
     switch (t->command) {
     case CMD_TAB_INFORMATION:
-        FileInformationValues(window->ActiveDataFile, values);
+        FileInformationValues(window->ActiveDataFile, &fields->information);
         break;
     case CMD_PLACE_COMPONENT:
-        values->texts[t->field] = std::string(window->EntryText, strnlen(window->EntryText, sizeof window->EntryText));
+        fields->entry = std::string(window->EntryText, strnlen(window->EntryText, sizeof window->EntryText));
         break;
     case kParamXYPosition:
-        values->texts[t->field] = std::string(1, char(command & 0x7F));
+        fields->entry = std::string(1, char(command & 0x7F));
         break;
     case kParamLibraryGroupName:
-        values->texts[t->field] = std::string(window->ParameterBuffer.text, strnlen(window->ParameterBuffer.text, 255));
+        fields->entry = std::string(window->ParameterBuffer.text, strnlen(window->ParameterBuffer.text, 255));
         *focusConfirm = uint8_t(window->ParameterBuffer.text[0]) > ' ';
         break;
     case CMD_PLACE_SIGNAL_NAME:
-        values->texts[t->field] = std::string(window->SignalNameText, strnlen(window->SignalNameText, 63));
+        fields->entry = std::string(window->SignalNameText, strnlen(window->SignalNameText, 63));
         *focusConfirm = uint8_t(window->SignalNameText[0]) > ' ';
         // "Bg Layer": None, then the layers from 6 up (the template without
         // the combo box leaves it alone).
-        if (window->ActiveDataFile) LayerComboEntries(window->ActiveDataFile, ~6, &values->lists[LAYER_COMBO]);
-        if (window->ActiveDataFile && CheckReadOnly(window->ActiveDataFile, kReadOnlySilently)) values->disabled.insert(t->confirm);
+        if (window->ActiveDataFile) LayerComboEntries(window->ActiveDataFile, ~6, &fields->layers);
+        if (window->ActiveDataFile && CheckReadOnly(window->ActiveDataFile, kReadOnlySilently))
+            fields->confirmEnabled = false;
         break;
     case CMD_GRAB_ROTATE_N:
-        values->texts[t->field] = "0.00";
+        fields->entry = "0.00";
         break;
     case CMD_GRAB_SCALE:
         AppendReal(out, 1.0, 4);
-        values->texts[t->field] = buffer;
+        fields->entry = buffer;
         break;
     case CMD_ZOOM_SCALE:
         AppendReal(out, window->Zoom, 6);
-        values->texts[t->field] = buffer;
+        fields->entry = buffer;
         break;
     case CMD_EDIT_LOCATE_COMPONENT: {
-        ListFill& fill = values->lists[t->field];
+        ListFill& fill = fields->references;
         Cell* head = window->ActiveDataFile;
         for (Cell* m = head ? NextMember(head) : nullptr; m && m != head; m = NextMember(m)) {
             if (m->tag == kTagHeaderRecord || ItemKind(m) != kItemComponent) continue;
@@ -166,14 +164,14 @@ int InitParameterValues(EditingWindow* window, int command, DialogValues* values
         }
         if (!fill.entries.empty()) {
             fill.selection = 0;
-            values->texts[t->field] = fill.entries[0].text;
+            fields->entry = fill.entries[0].text;
         }
         break;
     }
     case CMD_SETUP_SELECT_SIGNAL: {
         Cell* head = window->ActiveDataFile;
-        if (head) SignalComboEntries(head, HighlightedSignal(head), &values->lists[SELECT_SIGNAL_LIST]);
-        ListFill& fill = values->lists[SELECT_SIGNAL_LIST];
+        ListFill& fill = fields->signals;
+        if (head) SignalComboEntries(head, HighlightedSignal(head), &fill);
         // A list of the signals only: no "[None]" entry.
         if (!fill.entries.empty()) {
             fill.entries.erase(fill.entries.begin());
@@ -195,14 +193,14 @@ static void CopyField(char* to, size_t size, size_t limit, const char* text) {
     to[n] = 0;
 }
 
-int ConfirmParameterValues(EditingWindow* window, int command, const DialogValues& values, intptr_t* result,
-                           int* badField) {
-    const ParameterTemplate* t = FindParameterTemplate(command);
+int ConfirmParameterValues(EditingWindow* window, const ParameterFields& fields, intptr_t* result, int* badField) {
+    const ParameterTemplate* t = FindParameterTemplate(fields.command);
     *badField = 0;
     *result = 0;
     if (!t || !window) return 0;
-    if (IsNetlistDialogCommand(t->command)) return ConfirmNetlistDialogValues(window, t->command, values, result);
-    const char* text = FieldText(values, t->field);
+    if (IsNetlistDialogCommand(t->command))
+        return ConfirmNetlistDialogValues(window, t->command, fields.netlist, result);
+    const char* text = fields.entry.c_str();
     switch (t->command) {
     case CMD_PLACE_COMPONENT:
     case kParamXYPosition:
@@ -217,7 +215,7 @@ int ConfirmParameterValues(EditingWindow* window, int command, const DialogValue
             return 0;
         }
         CopyField(window->SignalNameText, sizeof window->SignalNameText, 63, text);
-        const ListEntry* layer = SelectedEntry(values, LAYER_COMBO);
+        const ListEntry* layer = SelectedEntry(fields.layers);
         if (layer && layer->record) SetCurrentLayer(window, uint16_t(layer->data));
         break;
     }
@@ -228,7 +226,7 @@ int ConfirmParameterValues(EditingWindow* window, int command, const DialogValue
         window->ParameterBuffer.number = ReadRealText(text);
         break;
     case CMD_EDIT_LOCATE_COMPONENT: {
-        const ListEntry* chosen = SelectedEntry(values, t->field);
+        const ListEntry* chosen = SelectedEntry(fields.references);
         Cell* component = chosen ? chosen->record : FindComponentByReference(window->ActiveDataFile, text);
         if (!component) {
             *badField = t->field;

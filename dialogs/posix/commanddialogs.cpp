@@ -1,6 +1,7 @@
 // The native stand-in for the graphic commands' dialogs (see the header).
 #include "graphic/dialogcalls.h"
 
+#include "dialogs/netlistdialogs.h"
 #include "dialogs/parameterdialog.h"
 #include "dialogs/posix/commanddialogs_fake.h"
 
@@ -20,15 +21,18 @@ intptr_t OpenCommandDialog(EditingWindow* window, const char* templateName, int 
     if (answer.templateName != templateName) return selectLayer ? -1 : 0;
     if (answer.typed.empty()) return answer.result;
     const ParameterTemplate* t = FindParameterTemplate(init);
-    DialogValues values;
+    ParameterFields fields;
     int focusConfirm = 0;
-    if (!t || !InitParameterValues(window, init, &values, &focusConfirm)) return 0;
-    values.texts[t->field] = answer.typed;
-    // Typing into a list's edit field leaves no entry chosen.
-    if (auto list = values.lists.find(t->field); list != values.lists.end()) list->second.selection = -1;
+    if (!t || !InitParameterValues(window, init, &fields, &focusConfirm)) return 0;
+    if (IsNetlistDialogCommand(t->command)) {
+        fields.netlist.texts[t->field] = answer.typed;
+    } else {
+        fields.entry = answer.typed;
+        fields.references.selection = -1;   // typing into the combo's edit field leaves no entry chosen
+    }
     intptr_t result = 0;
     int badField = 0;
-    return ConfirmParameterValues(window, init, values, &result, &badField) ? result : 0;
+    return ConfirmParameterValues(window, fields, &result, &badField) ? result : 0;
 }
 
 int OpenToolWindow(EditingWindow*, int tool) {

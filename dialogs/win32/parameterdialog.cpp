@@ -1,8 +1,10 @@
 // ParameterDialogProc: the shared parameter dialog for its one-field
-// templates, and SelectLayerProc, the layer chooser. Both only move values;
+// templates, which moves a ParameterFields record to and from the controls,
+// and SelectLayerProc, the layer chooser. Both only move values;
 // parameterdialog.cpp and fillers.cpp decide them.
 #include <windows.h>
 
+#include <iterator>
 #include <string>
 
 #include "core/tables.h"
@@ -17,14 +19,11 @@
 #include "core/sound.h"
 #include "core/win32/handles.h"
 #include "resources/dialogbuttons.rh"
+#include "resources/commandcodes.rh"
 #include "resources/dialogs.rh"
+#include "resources/layercombo.rh"
 
 namespace {
-
-struct ParameterState {
-    int command;
-    DialogValues values;
-};
 
 // Moves the dialog, its size kept, so that it is centred on `top`.
 void CentreOn(HWND dialog, HWND top) {
@@ -36,35 +35,90 @@ void CentreOn(HWND dialog, HWND top) {
     SetWindowPos(dialog, nullptr, d.left + dx, d.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void DrawListEntry(const DialogValues& values, const DRAWITEMSTRUCT* draw) {
-    auto it = values.lists.find(int(draw->CtlID));
-    if (it == values.lists.end() || int(draw->itemID) < 0) return;
-    size_t index = size_t(draw->itemData);
-    const ListEntry* entry = index < it->second.entries.size() ? &it->second.entries[index] : nullptr;
-    bool hasRecord = entry && entry->record;
-    DrawLayerEntry(draw, hasRecord, hasRecord ? LayerScreenColour(entry->record) : 0);
+// The entry of a list or combo box that is selected, by the index in its
+// ListFill that each entry carries; -1 for none. `selection` is left as it
+// stands when the dialog lacks the control.
+void ReadSelection(HWND dialog, int id, bool combo, ListFill* fill) {
+    HWND control = GetDlgItem(dialog, id);
+    if (!control) return;
+    LRESULT s = SendMessageA(control, combo ? CB_GETCURSEL : LB_GETCURSEL, 0, 0);
+    LRESULT data = s < 0 ? -1 : SendMessageA(control, combo ? CB_GETITEMDATA : LB_GETITEMDATA, WPARAM(s), 0);
+    fill->selection = data >= 0 && size_t(data) < fill->entries.size() ? int(data) : -1;
 }
 
+const int kInformationIds[] = {FILE_INFO_PATH, FILE_INFO_FILE, FILE_INFO_LINES, FILE_INFO_VIAS,
+                               FILE_INFO_SM_PADS, FILE_INFO_TH_PADS, FILE_INFO_SM_COMPONENTS,
+                               FILE_INFO_TH_COMPONENTS, FILE_INFO_PINS, FILE_INFO_UNUSED_PINS,
+                               FILE_INFO_MEMORY, FILE_INFO_FORMAT};
+
+void WriteControls(HWND dialog, const ParameterTemplate& t, const ParameterFields& f) {
+    if (IsNetlistDialogCommand(t.command)) {
+        ApplyDialogValues(dialog, f.netlist);
+        return;
+    }
+    switch (t.command) {
+    case CMD_TAB_INFORMATION: {
+        const FileInformationTexts& i = f.information;
+        const std::string* texts[] = {&i.path, &i.file, &i.lines, &i.vias, &i.smPads, &i.thPads, &i.smComponents,
+                                      &i.thComponents, &i.pins, &i.unusedPins, &i.memory, &i.format};
+        for (size_t k = 0; k < std::size(kInformationIds); k++)
+            SetFieldText(dialog, kInformationIds[k], texts[k]->c_str());
+        return;
+    }
+    case CMD_EDIT_LOCATE_COMPONENT: FillListControl(dialog, LOCATE_REFERENCE, f.references); break;
+    case CMD_SETUP_SELECT_SIGNAL: FillListControl(dialog, SELECT_SIGNAL_LIST, f.signals); break;
+    case CMD_PLACE_SIGNAL_NAME:
+        FillListControl(dialog, LAYER_COMBO, f.layers);
+        EnableWindow(GetDlgItem(dialog, t.confirm), f.confirmEnabled);
+        break;
+    default: break;
+    }
+    if (t.field) SetFieldText(dialog, t.field, f.entry.c_str());
+}
+
+void ReadControls(HWND dialog, const ParameterTemplate& t, ParameterFields* f) {
+    if (IsNetlistDialogCommand(t.command)) {
+        ReadDialogValues(dialog, f->netlist);
+        return;
+    }
+    if (t.field) f->entry = GetWholeFieldText(dialog, t.field);
+    switch (t.command) {
+    case CMD_EDIT_LOCATE_COMPONENT: ReadSelection(dialog, LOCATE_REFERENCE, true, &f->references); break;
+    case CMD_SETUP_SELECT_SIGNAL: ReadSelection(dialog, SELECT_SIGNAL_LIST, false, &f->signals); break;
+    case CMD_PLACE_SIGNAL_NAME: ReadSelection(dialog, LAYER_COMBO, true, &f->layers); break;
+    default: break;
+    }
+}
+
+// The list that an owner-drawn list or combo control shows, or null.
+const ListFill* ListOf(const ParameterFields& f, int id) {
+    switch (id) {
+    case LOCATE_REFERENCE: return &f.references;
+    case SELECT_SIGNAL_LIST: return &f.signals;
+    case LAYER_COMBO: return &f.layers;
+    default: return nullptr;
+    }
+}
 
 }  // namespace
 
 INT_PTR CALLBACK ParameterDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    ParameterState* state = DialogState<ParameterState>(dialog);
+    ParameterFields* f = DialogState<ParameterFields>(dialog);
     switch (message) {
     case WM_INITDIALOG: {
         SetDialogIcon(dialog);
         EditingWindow* window = DialogEditingWindow(dialog);
         HWND owner = GetWindow(dialog, GW_OWNER);
         CentreOn(dialog, owner ? GetAncestor(owner, GA_ROOT) : nullptr);
-        auto* s = new ParameterState{int(lParam), {}};
+        auto* fields = new ParameterFields;
         int focusConfirm = 0;
-        const ParameterTemplate* t = FindParameterTemplate(s->command);
-        if (!t || !InitParameterValues(window, s->command, &s->values, &focusConfirm)) {
-            delete s;
+        const ParameterTemplate* t = FindParameterTemplate(int(lParam));
+        if (!t || !InitParameterValues(window, int(lParam), fields, &focusConfirm)) {
+            delete fields;
             return TRUE;   // not a template of ours: as loaded
         }
-        SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(s));
-        ApplyDialogValues(dialog, s->values);
+        SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(fields));
+        WriteControls(dialog, *t, *fields);
         FocusControl(dialog, focusConfirm ? t->confirm : DLG_ESCAPE);
         if (t->field) {
             SetFocus(GetDlgItem(dialog, t->field));
@@ -75,31 +129,29 @@ INT_PTR CALLBACK ParameterDialogProc(HWND dialog, UINT message, WPARAM wParam, L
         return FALSE;
     }
     case WM_DESTROY:
-        delete state;
-        SetWindowLongPtrA(dialog, DWLP_USER, 0);
-        return FALSE;
+        return FreeDialogState(dialog, f);
     case WM_COMMAND: {
         int id = LOWORD(wParam);
-        if (id == DLG_ESCAPE || id == IDCANCEL) {
+        if (IsEscapeCommand(id)) {
             EndDialog(dialog, 0);
             return TRUE;
         }
-        const ParameterTemplate* t = state ? FindParameterTemplate(state->command) : nullptr;
+        const ParameterTemplate* t = f ? FindParameterTemplate(f->command) : nullptr;
         if (!t) return FALSE;
         if (id == SELECT_SIGNAL_LIST && HIWORD(wParam) == LBN_SELCHANGE) {   // browsing the signals highlights them
-            ReadDialogValues(dialog, state->values);
-            ParameterSelectionChanged(DialogEditingWindow(dialog), state->command, id, state->values);
+            ReadControls(dialog, *t, f);
+            ParameterSelectionChanged(DialogEditingWindow(dialog), id, *f);
             return TRUE;
         }
         // The option boxes and "&Save"; only clicks, for filling the name
         // field sends its own notifications while the values are applied.
-        if (IsNetlistDialogCommand(state->command) && id != t->confirm) {
+        if (IsNetlistDialogCommand(f->command) && id != t->confirm) {
             if (HIWORD(wParam) != BN_CLICKED) return FALSE;
-            ReadDialogValues(dialog, state->values);
-            if (NetlistDialogClicked(DialogEditingWindow(dialog), state->command, id, &state->values)) {
-                ApplyDialogValues(dialog, state->values);
-                if (int save = NetlistDialogSaveButton(state->command))
-                    EnableWindow(GetDlgItem(dialog, save), !state->values.disabled.count(save));
+            ReadDialogValues(dialog, f->netlist);
+            if (NetlistDialogClicked(DialogEditingWindow(dialog), f->command, id, &f->netlist)) {
+                ApplyDialogValues(dialog, f->netlist);
+                if (int save = NetlistDialogSaveButton(f->command))
+                    EnableWindow(GetDlgItem(dialog, save), !f->netlist.disabled.count(save));
             }
             return TRUE;
         }
@@ -107,10 +159,10 @@ INT_PTR CALLBACK ParameterDialogProc(HWND dialog, UINT message, WPARAM wParam, L
         bool doubleClick = (id == LOCATE_REFERENCE && HIWORD(wParam) == CBN_DBLCLK) ||
                            (id == SELECT_SIGNAL_LIST && HIWORD(wParam) == LBN_DBLCLK);
         if (!t->confirm || (id != t->confirm && !doubleClick)) return FALSE;
-        ReadDialogValues(dialog, state->values);
+        ReadControls(dialog, *t, f);
         intptr_t result = 0;
         int badField = 0;
-        if (ConfirmParameterValues(DialogEditingWindow(dialog), state->command, state->values, &result, &badField)) {
+        if (ConfirmParameterValues(DialogEditingWindow(dialog), *f, &result, &badField)) {
             EndDialog(dialog, result);
         } else {
             ErrorBeep();
@@ -133,9 +185,12 @@ INT_PTR CALLBACK ParameterDialogProc(HWND dialog, UINT message, WPARAM wParam, L
     case WM_MEASUREITEM:
         reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = UINT(LayerEntryHeight());
         return TRUE;
-    case WM_DRAWITEM:
-        if (state) DrawListEntry(state->values, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+    case WM_DRAWITEM: {
+        const auto* draw = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (f && IsNetlistDialogCommand(f->command)) DrawDialogValuesEntry(f->netlist, draw);
+        else if (f) DrawListFillEntry(ListOf(*f, int(draw->CtlID)), draw);
         return TRUE;
+    }
     default:
         return FALSE;
     }

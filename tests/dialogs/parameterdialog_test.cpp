@@ -28,16 +28,16 @@ protected:
         ReleaseCellTree(head->link);
         FreeEditingWindowRecord(window);
     }
-    intptr_t Confirm(int command, int* badField = nullptr) {
+    intptr_t Confirm(int* badField = nullptr) {
         intptr_t result = 0;
         int bad = 0;
-        int ok = ConfirmParameterValues(window, command, values, &result, &bad);
+        int ok = ConfirmParameterValues(window, fields, &result, &bad);
         if (badField) *badField = bad;
         return ok ? result : -1;
     }
     EditingWindow* window = nullptr;
     Cell* head = nullptr;
-    DialogValues values;
+    ParameterFields fields;
     int focusConfirm = 0;
 };
 
@@ -48,57 +48,58 @@ TEST_F(ParameterDialogTest, RotationAndScalingAreStoredAsNumbers) {
         {CMD_GRAB_SCALE, "1.0000", "2.5", 2.5},
     };
     for (const auto& c : cases) {
-        ASSERT_EQ(InitParameterValues(window, c.command, &values, &focusConfirm), 1);
-        const ParameterTemplate* t = FindParameterTemplate(c.command);
-        EXPECT_EQ(values.texts[t->field], c.shown);
-        values.texts[t->field] = c.typed;
-        EXPECT_EQ(Confirm(c.command), 1);
+        ASSERT_EQ(InitParameterValues(window, c.command, &fields, &focusConfirm), 1);
+        EXPECT_EQ(fields.entry, c.shown);
+        fields.entry = c.typed;
+        EXPECT_EQ(Confirm(), 1);
         EXPECT_DOUBLE_EQ(window->ParameterBuffer.number, c.stored) << c.typed;
     }
 }
 
 TEST_F(ParameterDialogTest, ZoomMustStayAboveZero) {
-    ASSERT_EQ(InitParameterValues(window, CMD_ZOOM_SCALE, &values, &focusConfirm), 1);
-    EXPECT_EQ(values.texts[4410], "100.000000");
-    values.texts[4410] = "0";
+    ASSERT_EQ(InitParameterValues(window, CMD_ZOOM_SCALE, &fields, &focusConfirm), 1);
+    EXPECT_EQ(fields.entry, "100.000000");
+    fields.entry = "0";
     int bad = 0;
-    EXPECT_EQ(Confirm(CMD_ZOOM_SCALE, &bad), -1);
+    EXPECT_EQ(Confirm(&bad), -1);
     EXPECT_EQ(bad, 4410);
     EXPECT_EQ(window->Zoom, 100.0);
-    values.texts[4410] = "300";
-    EXPECT_EQ(Confirm(CMD_ZOOM_SCALE), 1);
+    fields.entry = "300";
+    EXPECT_EQ(Confirm(), 1);
     EXPECT_EQ(window->Zoom, 300.0);
 }
 
 TEST_F(ParameterDialogTest, TextsAreCutToTheirFieldsAndFocusFollowsAFilledName) {
-    ASSERT_EQ(InitParameterValues(window, kParamXYPosition + '5', &values, &focusConfirm), 1);
-    EXPECT_EQ(values.texts[2210], "5");
-    values.texts[2210] = std::string(100, 'x');
-    EXPECT_EQ(Confirm(kParamXYPosition + '5'), 1);
+    ASSERT_EQ(InitParameterValues(window, kParamXYPosition + '5', &fields, &focusConfirm), 1);
+    EXPECT_EQ(fields.entry, "5");
+    fields.entry = std::string(100, 'x');
+    EXPECT_EQ(Confirm(), 1);
     EXPECT_EQ(std::strlen(window->EntryText), 63u);
 
     std::strcpy(window->ParameterBuffer.text, "Logic");
-    ASSERT_EQ(InitParameterValues(window, kParamLibraryGroupName, &values, &focusConfirm), 1);
+    ASSERT_EQ(InitParameterValues(window, kParamLibraryGroupName, &fields, &focusConfirm), 1);
     EXPECT_EQ(focusConfirm, 1);
-    values.texts[4250] = std::string(40, 'g');
-    EXPECT_EQ(Confirm(kParamLibraryGroupName), 1);
+    EXPECT_EQ(fields.entry, "Logic");
+    fields.entry = std::string(40, 'g');
+    EXPECT_EQ(Confirm(), 1);
     EXPECT_EQ(std::strlen(window->ParameterBuffer.text), 31u);
 
     window->SignalNameText[0] = 0;
-    ASSERT_EQ(InitParameterValues(window, CMD_PLACE_SIGNAL_NAME, &values, &focusConfirm), 1);
+    ASSERT_EQ(InitParameterValues(window, CMD_PLACE_SIGNAL_NAME, &fields, &focusConfirm), 1);
     EXPECT_EQ(focusConfirm, 0);
+    EXPECT_TRUE(fields.confirmEnabled);
     SetReadOnly(head, 1);
-    ASSERT_EQ(InitParameterValues(window, CMD_PLACE_SIGNAL_NAME, &values, &focusConfirm), 1);
-    EXPECT_TRUE(values.disabled.count(2945));
-    values.texts[2450] = "CLK";
-    EXPECT_EQ(Confirm(CMD_PLACE_SIGNAL_NAME), -1);
+    ASSERT_EQ(InitParameterValues(window, CMD_PLACE_SIGNAL_NAME, &fields, &focusConfirm), 1);
+    EXPECT_FALSE(fields.confirmEnabled);
+    fields.entry = "CLK";
+    EXPECT_EQ(Confirm(), -1);
     EXPECT_STREQ(window->SignalNameText, "");
 }
 
 TEST_F(ParameterDialogTest, FileInformationShowsPathNameAndMemory) {
-    ASSERT_EQ(InitParameterValues(window, CMD_TAB_INFORMATION, &values, &focusConfirm), 1);
-    EXPECT_EQ(values.texts[1102], "C:\\boards");
-    EXPECT_EQ(values.texts[1103], "amp.pcb");
+    ASSERT_EQ(InitParameterValues(window, CMD_TAB_INFORMATION, &fields, &focusConfirm), 1);
+    EXPECT_EQ(fields.information.path, "C:\\boards");
+    EXPECT_EQ(fields.information.file, "amp.pcb");
     std::string path, file;
     SplitFileName("amp.pcb", path, file);
     EXPECT_EQ(path, "");
@@ -145,17 +146,18 @@ TEST_F(ParameterDialogTest, LocateComponentByEntryOrTypedReference) {
     testitems::AddPinLabel(blank, 1, " ");
     testitems::Component r3 = testitems::AddComponent(head, "0805");
     testitems::AddPinLabel(r3, 1, "R3");
-    ASSERT_EQ(InitParameterValues(window, CMD_EDIT_LOCATE_COMPONENT, &values, &focusConfirm), 1);
-    ASSERT_EQ(values.lists[2610].entries.size(), 2u) << "a blank reference is not offered";
-    EXPECT_EQ(values.lists[2610].entries[1].text, "R3");
-    EXPECT_EQ(Confirm(CMD_EDIT_LOCATE_COMPONENT), reinterpret_cast<intptr_t>(u12.item));
-    values.lists[2610].selection = -1;
+    ASSERT_EQ(InitParameterValues(window, CMD_EDIT_LOCATE_COMPONENT, &fields, &focusConfirm), 1);
+    ASSERT_EQ(fields.references.entries.size(), 2u) << "a blank reference is not offered";
+    EXPECT_EQ(fields.references.entries[1].text, "R3");
+    EXPECT_EQ(fields.entry, "U12");
+    EXPECT_EQ(Confirm(), reinterpret_cast<intptr_t>(u12.item));
+    fields.references.selection = -1;
     struct { const char* typed; Cell* found; } cases[] = {{"u12", u12.item}, {"r3", r3.item}, {"   ", nullptr},
                                                          {"", nullptr}, {"U13", nullptr}};
     for (const auto& c : cases) {
-        values.texts[2610] = c.typed;
+        fields.entry = c.typed;
         int bad = 0;
-        intptr_t got = Confirm(CMD_EDIT_LOCATE_COMPONENT, &bad);
+        intptr_t got = Confirm(&bad);
         if (c.found) EXPECT_EQ(got, reinterpret_cast<intptr_t>(c.found)) << c.typed;
         else EXPECT_EQ(bad, 2610) << c.typed;
     }
@@ -169,10 +171,10 @@ TEST_F(ParameterDialogTest, SelectSignalPreselectsTheHighlightedItemsSignal) {
     grabbed->tag |= 0x30;   // highlighted and grabbed: not taken
     Cell* lit = NewLineItem(head, 0, 0, 2, 0.01, 0, 0, 1, 1, v);
     lit->tag |= 0x10;
-    ASSERT_EQ(InitParameterValues(window, CMD_SETUP_SELECT_SIGNAL, &values, &focusConfirm), 1);
-    ASSERT_EQ(values.lists[3880].entries.size(), 2u);
-    EXPECT_EQ(values.lists[3880].entries[size_t(values.lists[3880].selection)].text, "VCC");
-    EXPECT_EQ(Confirm(CMD_SETUP_SELECT_SIGNAL), 0);
+    ASSERT_EQ(InitParameterValues(window, CMD_SETUP_SELECT_SIGNAL, &fields, &focusConfirm), 1);
+    ASSERT_EQ(fields.signals.entries.size(), 2u);
+    EXPECT_EQ(fields.signals.entries[size_t(fields.signals.selection)].text, "VCC");
+    EXPECT_EQ(Confirm(), 0);
 }
 
 TEST_F(ParameterDialogTest, SelectSignalHighlightsWhileBrowsing) {
@@ -181,16 +183,18 @@ TEST_F(ParameterDialogTest, SelectSignalHighlightsWhileBrowsing) {
     Cell* v = GetSignalName(head, vcc);
     Cell* ground = NewLineItem(head, 0, 0, 2, 0.01, 0, 0, 1, 1, g);
     Cell* supply = NewLineItem(head, 0, 0, 2, 0.01, 0, 0, 1, 1, v);
-    ASSERT_EQ(InitParameterValues(window, CMD_SETUP_SELECT_SIGNAL, &values, &focusConfirm), 1);
-    ListFill& list = values.lists[3880];
+    ASSERT_EQ(InitParameterValues(window, CMD_SETUP_SELECT_SIGNAL, &fields, &focusConfirm), 1);
+    ListFill& list = fields.signals;
     for (size_t i = 0; i < list.entries.size(); i++) {
         list.selection = int(i);
-        EXPECT_EQ(ParameterSelectionChanged(window, CMD_SETUP_SELECT_SIGNAL, 3880, values), 1);
+        EXPECT_EQ(ParameterSelectionChanged(window, 3880, fields), 1);
         bool groundChosen = list.entries[i].text == "GND";
         EXPECT_EQ(ground->tag & 0x30, groundChosen ? 0x10 : 0) << list.entries[i].text;
         EXPECT_EQ(supply->tag & 0x30, groundChosen ? 0 : 0x10) << list.entries[i].text;
     }
-    EXPECT_EQ(ParameterSelectionChanged(window, CMD_ZOOM_SCALE, 3880, values), 0);
+    EXPECT_EQ(ParameterSelectionChanged(window, 4410, fields), 0) << "another control";
+    fields.command = CMD_ZOOM_SCALE;
+    EXPECT_EQ(ParameterSelectionChanged(window, 3880, fields), 0) << "another template";
 }
 
 }  // namespace

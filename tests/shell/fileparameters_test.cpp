@@ -37,12 +37,12 @@ protected:
         testfiles::AddUnit(units, 4, 0.0254, 4, "m");
         LoadUnitsTable(window);
     }
-    DialogValues Opened() {
-        DialogValues v;
+    FileParamFields Opened() {
+        FileParamFields v;
         ReadFileParameters(window, &v);
         return v;
     }
-    int Confirm(const DialogValues& v, int* badField = nullptr) {
+    int Confirm(const FileParamFields& v, int* badField = nullptr) {
         FileParamsOutcome outcome;
         int bad = 0;
         int answer = ConfirmFileParameters(window, v, &outcome, &bad);
@@ -57,44 +57,61 @@ protected:
 }  // namespace
 
 TEST_F(FileParameters, DrawModesComeFromEveryControl) {
+    using D = DrawModeFields;
     struct Case {
         const char* name;
-        int control;
+        void (*choose)(D&);
         uint32_t bits;
     } cases[] = {
-        {"lines outline", 4354, 0x1},        {"lines dense", 4356, 0x3},          {"fills sparse", 4371, 0x2000000},
-        {"pads dense no hole", 4388, 0x300}, {"text filled", 4404, 0x30000},      {"track names", 4417, 0x4},
-        {"endpoints", 4418, 0x8},            {"arc centres", 4419, 0x10},         {"pin numbers", 4420, 0x400},
-        {"pad signals", 4421, 0x800},        {"text points", 4422, 0x40000},      {"component points", 4423, 0x80000},
-        {"top-down", 4424, 0x40000000},      {"readout", 4425, 0x80000000},
+        {"lines outline", [](D& d) { d.lines = 1; }, 0x1},
+        {"lines dense", [](D& d) { d.lines = 3; }, 0x3},
+        {"fills sparse", [](D& d) { d.fills = 2; }, 0x2000000},
+        {"pads dense no hole", [](D& d) { d.pads = 3; }, 0x300},
+        {"text filled", [](D& d) { d.text = 3; }, 0x30000},
+        {"track names", [](D& d) { d.trackSignalNames = true; }, 0x4},
+        {"endpoints", [](D& d) { d.trackEndpoints = true; }, 0x8},
+        {"arc centres", [](D& d) { d.arcCenterPoints = true; }, 0x10},
+        {"pin numbers", [](D& d) { d.padPinNumbers = true; }, 0x400},
+        {"pad signals", [](D& d) { d.padSignalNames = true; }, 0x800},
+        {"text points", [](D& d) { d.textReferencePoints = true; }, 0x40000},
+        {"component points", [](D& d) { d.componentReferencePoints = true; }, 0x80000},
+        {"top-down", [](D& d) { d.topDownDraw = true; }, 0x40000000},
+        {"readout", [](D& d) { d.angleDistanceReadout = true; }, 0x80000000},
     };
     for (const Case& c : cases) {
-        DialogValues v;
+        D v;
         SetDrawModeControls(0, &v);
-        // Choosing a radio button clears the others of its group.
-        int group = c.control < 4417 ? 4353 + ((c.control - 4353) / 16) * 16 : 0;
-        if (group)
-            for (int k = 0; k < 4; k++) v.checks[group + k] = 0;
-        v.checks[c.control] = 1;
+        c.choose(v);
         EXPECT_EQ(ReadDrawModeControls(v), c.bits) << c.name;
-        DialogValues back;
+        D back;
         SetDrawModeControls(c.bits, &back);
         EXPECT_EQ(ReadDrawModeControls(back), c.bits) << c.name;
     }
     // Bits no control has are written as 0.
-    DialogValues v;
+    D v;
     SetDrawModeControls(0xFFFFFFFF, &v);
     EXPECT_EQ(ReadDrawModeControls(v), 0xC30F0F1Fu);
+    v.lines = 4;   // a group with no button checked
+    EXPECT_EQ(ReadDrawModeControls(v) & 3, 0u);
 }
 
 TEST_F(FileParameters, TheInchPresetIsRecognisedAndItsTextsShown) {
     InchUnits();
     EXPECT_EQ(UnitsPresetOf(window), kUnitsPresetInches);
-    DialogValues v = Opened();
-    EXPECT_EQ(v.checks[FILEPARAM_INCHES], 1);
-    EXPECT_TRUE(v.disabled.count(FILEPARAM_BASIC_UNIT));
-    EXPECT_EQ(FieldText(v, FILEPARAM_BASIC_UNIT), std::string("1.00000\""));
-    EXPECT_EQ(FieldText(v, FILEPARAM_UNITS_TABLE), std::string("25400\xB5m\r\n25.4mm\r\n2.54cm\r\n0.0254m\r\n"));
+    FileParamFields v = Opened();
+    EXPECT_EQ(v.units.preset, kUnitsPresetInches);
+    EXPECT_FALSE(v.units.unitFieldsEnabled);
+    EXPECT_EQ(v.units.basicUnit, "1.00000\"");
+    EXPECT_EQ(v.units.unitsTable, "25400\xB5m\r\n25.4mm\r\n2.54cm\r\n0.0254m\r\n");
+    // Choosing the custom preset keeps the texts and opens the fields;
+    // millimetres writes its own.
+    EXPECT_EQ(ChooseUnitsPreset(kUnitsPresetCustom, &v.units), 0);
+    EXPECT_TRUE(v.units.unitFieldsEnabled);
+    EXPECT_EQ(v.units.basicUnit, "1.00000\"");
+    EXPECT_EQ(ChooseUnitsPreset(kUnitsPresetMillimeters, &v.units), 1);
+    EXPECT_FALSE(v.units.unitFieldsEnabled);
+    EXPECT_EQ(v.units.preset, kUnitsPresetMillimeters);
+    EXPECT_EQ(v.units.basicUnit, "1.0000mm");
     std::vector<std::string> tabs;
     for (const FileParamTab& t : FileParameterTabs(true)) tabs.push_back(t.name);
     EXPECT_EQ(tabs, (std::vector<std::string>{"Draw Modes", "Clearances", "Defaults", "Units", "General"}));
@@ -113,13 +130,13 @@ TEST_F(FileParameters, InchesToMillimetresConvertsTheWholeDocument) {
     clearance->subType = ValueSubType(4, 2);   // shown in mm
     SetCellDouble(clearance, 0.008);
 
-    DialogValues v = Opened();
+    FileParamFields v = Opened();
     std::string basic, table;
     UnitsPresetTexts(kUnitsPresetMillimeters, &basic, &table);
-    v.texts[FILEPARAM_BASIC_UNIT] = basic;
-    v.texts[FILEPARAM_UNITS_TABLE] = table;
-    v.texts[FILEPARAM_VIA_PAD_SIZE] = "0.05";
-    v.texts[FILEPARAM_VIA_HOLE_SIZE] = "0.03";
+    v.units.basicUnit = basic;
+    v.units.unitsTable = table;
+    v.defaults.viaPadSize = "0.05";
+    v.defaults.viaHoleSize = "0.03";
     ParsedUnits units;
     int bad = 0;
     ASSERT_EQ(ParseUnitsFields(basic, table, &units, &bad), 1);
@@ -154,11 +171,11 @@ TEST_F(FileParameters, ATableWithoutTheOldBasicUnitScalesNothing) {
     InchUnits();
     Cell* line = AddItem(head, MakeItemTagWord(kItemLine, 0, 1), {{4, 1.5}});
     Cell* width = ChainAppendValue(line, 3, ValueSubType(3, 3), WordOf(0.02), WordOfInt(0));   // in cm
-    DialogValues v = Opened();
-    v.texts[FILEPARAM_BASIC_UNIT] = "1.000mil";
-    v.texts[FILEPARAM_UNITS_TABLE] = "2.54cm\r\n0.0254m";
-    v.texts[FILEPARAM_VIA_PAD_SIZE] = "0.05";
-    v.texts[FILEPARAM_VIA_HOLE_SIZE] = "0.03";
+    FileParamFields v = Opened();
+    v.units.basicUnit = "1.000mil";
+    v.units.unitsTable = "2.54cm\r\n0.0254m";
+    v.defaults.viaPadSize = "0.05";
+    v.defaults.viaHoleSize = "0.03";
     ASSERT_EQ(Confirm(v), 1);
     EXPECT_DOUBLE_EQ(CellDouble(FindSubCell(line, 4)), 1.5);
     EXPECT_DOUBLE_EQ(CellDouble(width), 0.02);
@@ -189,27 +206,32 @@ TEST_F(FileParameters, UnusableUnitsGridValuesAndLengthsAreRefusedAndNothingStor
     InchUnits();
     std::string many;
     for (int i = 1; i <= 16; i++) many += std::to_string(i) + "u" + std::to_string(i) + "\r\n";
+    using Field = std::string& (*)(FileParamFields&);
+    Field unitsTable = [](FileParamFields& f) -> std::string& { return f.units.unitsTable; };
+    Field snapTable = [](FileParamFields& f) -> std::string& { return f.units.snapTable; };
+    Field lineToLine = [](FileParamFields& f) -> std::string& { return f.clearances.lineToLineClearance; };
+    Field viaPadSize = [](FileParamFields& f) -> std::string& { return f.defaults.viaPadSize; };
     struct Case {
         const char* name;
-        int field;
+        Field field;
         std::string text;
         int bad;
     } cases[] = {
-        {"factor zero", FILEPARAM_UNITS_TABLE, "0mm", FILEPARAM_UNITS_TABLE},
-        {"factor below zero", FILEPARAM_UNITS_TABLE, "25.4mm\r\n-2cm", FILEPARAM_UNITS_TABLE},
-        {"divided by zero", FILEPARAM_UNITS_TABLE, "1/0x", FILEPARAM_UNITS_TABLE},
-        {"sixteen entries", FILEPARAM_UNITS_TABLE, many, FILEPARAM_UNITS_TABLE},
-        {"grid zero", FILEPARAM_SNAP_TABLE, "0.05\"\r\n0\"", FILEPARAM_SNAP_TABLE},
-        {"clearance below zero", 4629, "-0.001", 4629},
-        {"via size zero", FILEPARAM_VIA_PAD_SIZE, "0", FILEPARAM_VIA_PAD_SIZE},
+        {"factor zero", unitsTable, "0mm", FILEPARAM_UNITS_TABLE},
+        {"factor below zero", unitsTable, "25.4mm\r\n-2cm", FILEPARAM_UNITS_TABLE},
+        {"divided by zero", unitsTable, "1/0x", FILEPARAM_UNITS_TABLE},
+        {"sixteen entries", unitsTable, many, FILEPARAM_UNITS_TABLE},
+        {"grid zero", snapTable, "0.05\"\r\n0\"", FILEPARAM_SNAP_TABLE},
+        {"clearance below zero", lineToLine, "-0.001", 4629},
+        {"via size zero", viaPadSize, "0", FILEPARAM_VIA_PAD_SIZE},
     };
     std::string before;
     UnitsRecordTexts(head, &before, &before);
     for (const Case& c : cases) {
-        DialogValues v = Opened();
-        v.texts[FILEPARAM_VIA_PAD_SIZE] = "0.05";
-        v.texts[FILEPARAM_VIA_HOLE_SIZE] = "0.03";
-        v.texts[c.field] = c.text;
+        FileParamFields v = Opened();
+        v.defaults.viaPadSize = "0.05";
+        v.defaults.viaHoleSize = "0.03";
+        c.field(v) = c.text;
         int bad = 0;
         EXPECT_EQ(Confirm(v, &bad), 0) << c.name;
         EXPECT_EQ(bad, c.bad) << c.name;
@@ -246,10 +268,10 @@ TEST(FileParametersOfASheet, TheSignalDotsHoleOfZeroStands) {
         testfiles::AddLayer(doc.head, 0, kLayerDrawing, "Border");
         testfiles::AddLayer(doc.head, 1, c.sheet ? kLayerSymbols : kLayerCopper, c.sheet ? "Symbols" : "Top");
         testfiles::AddLayer(doc.head, 2, c.sheet ? kLayerSchematic : kLayerCopper, c.sheet ? "Signals" : "Bottom");
-        DialogValues v;
+        FileParamFields v;
         ReadFileParameters(doc.window, &v);
-        v.texts[FILEPARAM_VIA_PAD_SIZE] = "0.04";
-        v.texts[FILEPARAM_VIA_HOLE_SIZE] = c.hole;
+        v.defaults.viaPadSize = "0.04";
+        v.defaults.viaHoleSize = c.hole;
         FileParamsOutcome outcome;
         int bad = 0;
         EXPECT_EQ(ConfirmFileParameters(doc.window, v, &outcome, &bad), c.answer) << c.name;
@@ -265,12 +287,12 @@ TEST(FileParametersOfASheet, TheSignalDotsHoleOfZeroStands) {
 
 TEST_F(FileParameters, TheOtherFieldsReachTheirRecords) {
     InchUnits();
-    DialogValues v = Opened();
-    v.texts[FILEPARAM_VIA_PAD_SIZE] = "0.06";
-    v.texts[FILEPARAM_VIA_HOLE_SIZE] = "0.035";
-    v.texts[FILEPARAM_SNAP_TABLE] = "0.05\"\r\n1/16\"\r\n";
-    v.texts[FILEPARAM_FILTER_CODE] = "G6";
-    v.lists[FILEPARAM_FILE_TYPE].selection = 2;   // Drawing
+    FileParamFields v = Opened();
+    v.defaults.viaPadSize = "0.06";
+    v.defaults.viaHoleSize = "0.035";
+    v.units.snapTable = "0.05\"\r\n1/16\"\r\n";
+    v.general.filterCode = "G6";
+    v.general.fileType.selection = 2;   // Drawing
     window->Zoom = 3.5;
     window->ViewOrigin = {1.25, -2.0};
     int remade = TheDocumentFrameFake().viewsRemade;
@@ -299,9 +321,9 @@ TEST_F(FileParameters, TheOtherFieldsReachTheirRecords) {
 
     // A filter code of one character leaves the FileTypeCode.
     v = Opened();
-    v.texts[FILEPARAM_FILTER_CODE] = "X";
-    v.texts[FILEPARAM_VIA_PAD_SIZE] = "0.06";
-    v.texts[FILEPARAM_VIA_HOLE_SIZE] = "0.035";
+    v.general.filterCode = "X";
+    v.defaults.viaPadSize = "0.06";
+    v.defaults.viaHoleSize = "0.035";
     ASSERT_EQ(ConfirmFileParameters(window, v, &outcome, &bad), 1);
     EXPECT_EQ(head->value & 0x7FFF, ('G' << 8) | '6');
     EXPECT_FALSE(outcome.kindChanged);

@@ -324,14 +324,17 @@ std::string EditorKind() {
     return editor ? ClassOf(GetDlgItem(editor, 2000)) : std::string();
 }
 
-// Leaves the wizard after work: the Escape warning is answered Yes.
-int WarningLooks = 0;
+// Leaves the wizard after work: the Escape warning is answered Yes. The
+// look goes on until the wizard is gone, however long a loaded machine
+// takes to show the warning (it shows only once the wizard has been open
+// for ten seconds, so a quick run may never see it).
+HWND LeavingWizard = nullptr;
 void LeaveWizard(HWND wizard) {
-    WarningLooks = 0;
+    LeavingWizard = wizard;
     SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
         HWND box = FindWindowA(nullptr, "Build Component Warning");
         if (box) PostMessageA(box, WM_COMMAND, IDYES, 0);
-        if (box || ++WarningLooks > 10) KillTimer(nullptr, id);
+        if (box || !IsWindow(LeavingWizard)) KillTimer(nullptr, id);
     });
     PostMessageA(wizard, WM_COMMAND, 39320, 0);
 }

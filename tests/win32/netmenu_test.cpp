@@ -161,7 +161,10 @@ TEST_F(Win32NetMenu, HilightNetAsksForTheSignalThenNameNetRenamesIt) {
     DriveDialogWhenUp("Select Signal", [&](HWND dialog) {
         HWND list = GetDlgItem(dialog, kSignalList);
         int index = int(SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(chosen.c_str())));
-        if (index < 0) return;
+        if (index < 0) {
+            PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+            return;
+        }
         SendMessageA(list, LB_SETTOPINDEX, WPARAM(index), 0);
         RECT r;
         SendMessageA(list, LB_GETITEMRECT, WPARAM(index), LPARAM(&r));
@@ -171,7 +174,10 @@ TEST_F(Win32NetMenu, HilightNetAsksForTheSignalThenNameNetRenamesIt) {
         selected = int(SendMessageA(list, LB_GETCURSEL, 0, 0)) == index;
         WriteFramePng(dialog, TestOutputFolder() + "netmenu-select-signal.png");
         SendClickOn(GetDlgItem(dialog, kSelectConfirm));
-        PumpFor(200);
+        // A click a loaded machine lost must fail the test, not leave the
+        // dialog waiting for the ctest timeout.
+        PumpUntil([&] { return !IsWindow(dialog); }, 5000);
+        if (IsWindow(dialog)) PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
     });
     MenuInput(frame, MenuTitleIndex(frame, "&Nets"), {'H'});   // &Hilight Net
     ASSERT_TRUE(PumpUntil([&] { return DrivenDialogActed; }, 10000)) << "Select Signal opened";

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "core/textcursor.h"
-#include "dialogs/dialogvalues.h"
 #include "dialogs/fillers.h"
+#include "dialogs/netlistdialogs.h"
 #include "core/editwindow.h"
 
 // ParameterCommands: the CommandCodes of the callers (the CMD_* names of
@@ -51,7 +51,8 @@ struct ParameterFields {
     ListFill layers;                   // PlaceSignalNameBg: the "Bg Layer" combo
     bool confirmEnabled = true;        // PlaceSignalName: off while the document is read-only
     FileInformationTexts information;  // FileInformation
-    DialogValues netlist;              // NetListIn, NetListOut, BomImport: their values, netlistdialogs.h's
+    NetListFields netlist;             // NetListIn, NetListOut, BomImport: all their controls, the file name
+                                       // field too (not `entry`)
 };
 
 // What the template shows when it opens. `focusConfirm` is set when the

@@ -25,7 +25,7 @@ intptr_t OpenCommandDialog(EditingWindow* window, const char* templateName, int 
     int focusConfirm = 0;
     if (!t || !InitParameterValues(window, init, &fields, &focusConfirm)) return 0;
     if (IsNetlistDialogCommand(t->command)) {
-        fields.netlist.texts[t->field] = answer.typed;
+        fields.netlist.file = answer.typed;
     } else {
         fields.entry = answer.typed;
         fields.references.selection = -1;   // typing into the combo's edit field leaves no entry chosen

@@ -51,9 +51,52 @@ const int kInformationIds[] = {FILE_INFO_PATH, FILE_INFO_FILE, FILE_INFO_LINES, 
                                FILE_INFO_TH_COMPONENTS, FILE_INFO_PINS, FILE_INFO_UNUSED_PINS,
                                FILE_INFO_MEMORY, FILE_INFO_FORMAT};
 
+void Check(HWND dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
+bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+
+// The net list templates' permit boxes, by flag bit 1 to 4.
+bool NetListFields::* const kPermits[] = {&NetListFields::offAngleJunctions, &NetListFields::undottedJunctions,
+                                          &NetListFields::nakedEndpoints, &NetListFields::collinearSegments};
+
+// The boxes of a net list template and "&Save", which a click changes.
+void WriteNetListBoxes(HWND dialog, int command, const NetListFields& f) {
+    if (const NetListImportControls* c = FindNetListImportControls(command)) {
+        Check(dialog, c->replaceAll, f.replaceAll);
+        Check(dialog, c->replaceMismatched, f.replaceMismatched);
+        Check(dialog, c->replaceParameters, f.replaceParameters);
+    } else {
+        Check(dialog, NETLIST_OUT_SCAN, f.scan);
+        for (int k = 0; k < 4; k++) {
+            Check(dialog, NETLIST_OUT_PERMIT(k + 1), f.*kPermits[k]);
+            EnableWindow(GetDlgItem(dialog, NETLIST_OUT_PERMIT(k + 1)), f.permitsEnabled);
+        }
+        Check(dialog, NETLIST_OUT_EXCLUDE, f.excludeUnconnected);
+        for (int k = 0; k < 4; k++) Check(dialog, NETLIST_OUT_FORMAT(k), f.format == k);
+    }
+    if (int save = NetlistDialogSaveButton(command)) EnableWindow(GetDlgItem(dialog, save), f.saveEnabled);
+}
+
+void ReadNetListControls(HWND dialog, const ParameterTemplate& t, NetListFields* f) {
+    f->file = GetWholeFieldText(dialog, t.field);
+    if (const NetListImportControls* c = FindNetListImportControls(t.command)) {
+        f->replaceAll = Checked(dialog, c->replaceAll);
+        f->replaceMismatched = Checked(dialog, c->replaceMismatched);
+        f->replaceParameters = Checked(dialog, c->replaceParameters);
+        return;
+    }
+    f->scan = Checked(dialog, NETLIST_OUT_SCAN);
+    for (int k = 0; k < 4; k++) f->*kPermits[k] = Checked(dialog, NETLIST_OUT_PERMIT(k + 1));
+    f->excludeUnconnected = Checked(dialog, NETLIST_OUT_EXCLUDE);
+    f->format = 0;
+    for (int k = 1; k < 4; k++)
+        if (Checked(dialog, NETLIST_OUT_FORMAT(k))) f->format = k;
+}
+
 void WriteControls(HWND dialog, const ParameterTemplate& t, const ParameterFields& f) {
     if (IsNetlistDialogCommand(t.command)) {
-        ApplyDialogValues(dialog, f.netlist);
+        SetFieldText(dialog, t.field, f.netlist.file.c_str());
+        EnableWindow(GetDlgItem(dialog, t.confirm), f.netlist.confirmEnabled);
+        WriteNetListBoxes(dialog, t.command, f.netlist);
         return;
     }
     switch (t.command) {
@@ -78,7 +121,7 @@ void WriteControls(HWND dialog, const ParameterTemplate& t, const ParameterField
 
 void ReadControls(HWND dialog, const ParameterTemplate& t, ParameterFields* f) {
     if (IsNetlistDialogCommand(t.command)) {
-        ReadDialogValues(dialog, f->netlist);
+        ReadNetListControls(dialog, t, &f->netlist);
         return;
     }
     if (t.field) f->entry = GetWholeFieldText(dialog, t.field);
@@ -143,16 +186,13 @@ INT_PTR CALLBACK ParameterDialogProc(HWND dialog, UINT message, WPARAM wParam, L
             ParameterSelectionChanged(DialogEditingWindow(dialog), id, *f);
             return TRUE;
         }
-        // The option boxes and "&Save"; only clicks, for filling the name
-        // field sends its own notifications while the values are applied.
+        // The option boxes and "&Save"; only clicks, for the name field
+        // sends notifications of its own.
         if (IsNetlistDialogCommand(f->command) && id != t->confirm) {
             if (HIWORD(wParam) != BN_CLICKED) return FALSE;
-            ReadDialogValues(dialog, f->netlist);
-            if (NetlistDialogClicked(DialogEditingWindow(dialog), f->command, id, &f->netlist)) {
-                ApplyDialogValues(dialog, f->netlist);
-                if (int save = NetlistDialogSaveButton(f->command))
-                    EnableWindow(GetDlgItem(dialog, save), !f->netlist.disabled.count(save));
-            }
+            ReadNetListControls(dialog, *t, &f->netlist);
+            if (NetlistDialogClicked(DialogEditingWindow(dialog), f->command, id, &f->netlist))
+                WriteNetListBoxes(dialog, f->command, f->netlist);
             return TRUE;
         }
         // A double click in the component or signal list confirms too.
@@ -187,8 +227,7 @@ INT_PTR CALLBACK ParameterDialogProc(HWND dialog, UINT message, WPARAM wParam, L
         return TRUE;
     case WM_DRAWITEM: {
         const auto* draw = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-        if (f && IsNetlistDialogCommand(f->command)) DrawDialogValuesEntry(f->netlist, draw);
-        else if (f) DrawListFillEntry(ListOf(*f, int(draw->CtlID)), draw);
+        if (f) DrawListFillEntry(ListOf(*f, int(draw->CtlID)), draw);
         return TRUE;
     }
     default:

@@ -8,11 +8,11 @@
 #include <windows.h>
 
 #include <string>
-#include "core/win32/handles.h"
 
 #include "astro/camerastate.h"
-#include "resources/dialogbuttons.rh"
+#include "core/win32/handles.h"
 #include "resources/camerawindow.rh"
+#include "resources/dialogbuttons.rh"
 
 // The camera window procedure (template "Durarozazoz").
 INT_PTR CALLBACK CameraControlProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
@@ -27,8 +27,6 @@ namespace camwin {
 inline WindowHandle Handle(HWND window) { return reinterpret_cast<WindowHandle>(window); }
 // SelectedSlot, 0 when negative.
 inline int SlotOf(const CameraWindowState* state) { return state->SelectedSlot < 0 ? 0 : state->SelectedSlot; }
-inline bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
-inline void Check(HWND dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
 // The text of a control, cut to `limit` characters.
 std::string ControlText(HWND dialog, int id, int limit);
 // Shows or hides the controls first..last that exist.

@@ -9,6 +9,10 @@
 
 inline HWND Hwnd(WindowHandle window) { return reinterpret_cast<HWND>(window); }
 
+// A check box's or radio button's state, read and set.
+inline bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+inline void Check(HWND dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
+
 // The record stored with SetWindowLongPtrA(dialog, DWLP_USER, ...) when the
 // dialog began; null before that.
 template <class State>

@@ -14,6 +14,7 @@
 #include "core/editwindow.h"
 #include "core/sound.h"
 #include "core/textscan.h"
+#include "core/win32/handles.h"
 #include "dialogs/fileparameters.h"
 #include "dialogs/itemdialog.h"
 #include "dialogs/win32/dialogs.h"
@@ -31,8 +32,6 @@ struct FileParamsDialog {
     int shown = 0;   // the tab number t shown
 };
 
-void Check(HWND dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
-bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 void Enable(HWND dialog, int id, bool on) { EnableWindow(GetDlgItem(dialog, id), on); }
 
 // The selected entry of a combo box, by the index in its ListFill that

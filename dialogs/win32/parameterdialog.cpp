@@ -7,19 +7,19 @@
 #include <iterator>
 #include <string>
 
+#include "core/sound.h"
 #include "core/tables.h"
+#include "core/win32/handles.h"
 #include "dialogs/fillers.h"
-#include "graphic/dialogcalls.h"
 #include "dialogs/itemdialog.h"
 #include "dialogs/netlistdialogs.h"
 #include "dialogs/parameterdialog.h"
 #include "dialogs/win32/dialogs.h"
 #include "dialogs/win32/fields.h"
 #include "dialogs/win32/swatches.h"
-#include "core/sound.h"
-#include "core/win32/handles.h"
-#include "resources/dialogbuttons.rh"
+#include "graphic/dialogcalls.h"
 #include "resources/commandcodes.rh"
+#include "resources/dialogbuttons.rh"
 #include "resources/dialogs.rh"
 #include "resources/layercombo.rh"
 
@@ -50,9 +50,6 @@ const int kInformationIds[] = {FILE_INFO_PATH, FILE_INFO_FILE, FILE_INFO_LINES, 
                                FILE_INFO_SM_PADS, FILE_INFO_TH_PADS, FILE_INFO_SM_COMPONENTS,
                                FILE_INFO_TH_COMPONENTS, FILE_INFO_PINS, FILE_INFO_UNUSED_PINS,
                                FILE_INFO_MEMORY, FILE_INFO_FORMAT};
-
-void Check(HWND dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
-bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 
 // The net list templates' permit boxes, by flag bit 1 to 4.
 bool NetListFields::* const kPermits[] = {&NetListFields::offAngleJunctions, &NetListFields::undottedJunctions,

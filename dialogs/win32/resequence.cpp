@@ -5,6 +5,7 @@
 
 #include "core/datafile.h"
 #include "core/textchain.h"
+#include "core/win32/handles.h"
 #include "dialogs/itemdialog.h"
 #include "dialogs/resequencedialog.h"
 #include "dialogs/win32/dialogs.h"
@@ -20,9 +21,6 @@ int SpinRepeatCount = 0;
 
 // The radio buttons of the start corners, by corner number.
 const int kCornerButtons[4] = {RESEQ_UPPER_LEFT, RESEQ_LOWER_LEFT, RESEQ_UPPER_RIGHT, RESEQ_LOWER_RIGHT};
-
-void Check(HWND dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
-bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 
 // The three check boxes and the controls whose enabled state follows them.
 void WriteBoxes(HWND dialog, const ResequenceFields& f) {

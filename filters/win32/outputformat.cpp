@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "core/win32/handles.h"
 #include "filters/camimport.h"
 #include "resources/camimport.rh"
 #include "resources/dialogbuttons.rh"
@@ -35,8 +36,6 @@ int ConfirmIdOf(uint32_t command) {
     default: return CAM_TOOL_CONFIRM;
     }
 }
-
-bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 
 void GetText(HWND dialog, int id, char* buffer, int size) {
     buffer[0] = 0;

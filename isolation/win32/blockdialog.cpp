@@ -11,6 +11,7 @@
 #include "commands/block.h"
 #include "core/options.h"
 #include "core/sound.h"
+#include "core/win32/handles.h"
 #include "dialogs/blockdialogs.h"
 #include "dialogs/fillers.h"
 #include "dialogs/win32/dialogs.h"
@@ -58,9 +59,6 @@ void Finish(HWND dialog, INT_PTR result) {
     RegisterHoverHelp(dialog, 0);
     EndDialog(dialog, result);
 }
-
-void Check(HWND dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
-bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 
 void WriteComponent(HWND dialog, const BlockComponentFields& f) {
     for (int n = 0; n < kBlockComponentFieldCount; n++) {

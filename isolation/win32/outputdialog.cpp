@@ -1,6 +1,7 @@
 // The "IsolationOutput" template of the block dialogs: moves the isolation
 // output fields to and from its controls. Filling, checking and storing
 // them is outputfields.cpp.
+#include "core/win32/handles.h"
 #include "isolation/win32/outputdialog.h"
 
 #include <string>
@@ -16,8 +17,6 @@ namespace {
 
 using DialogState = IsolationOutputDialog;
 
-bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
-void Check(HWND dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
 int ZId(int row, int column) { return row == 0 ? ISOLATION_Z_TABLE + column : ISOLATION_Z(row, column); }
 
 // Multi-line fields show a line break as CR LF.

@@ -1,3 +1,4 @@
+#include "core/win32/handles.h"
 #include "output/win32/gerberout.h"
 
 #include <commctrl.h>
@@ -30,9 +31,6 @@ int Control(int kind, int file, int role) { return GERBER_CONTROL(kind, file, ro
 
 // The files a tab kind has controls for.
 int FilesOf(int kind) { return kind == kGerberBoard ? 3 : kind >= kGerberMidLayer ? 1 : 2; }
-
-bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
-void Check(HWND dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
 
 // The controls outside the tab kinds' scheme whose ids fall into Board's range.
 bool IsWindowControl(int id) {

@@ -11,15 +11,16 @@
 #include <vector>
 
 #include "core/sound.h"
+#include "core/win32/handles.h"
 #include "dialogs/win32/dialogs.h"
 #include "dialogs/win32/fields.h"
 #include "dialogs/win32/swatches.h"
-#include "shell/win32/quicklaunch.h"
 #include "graphic/dialogcalls.h"
-#include "text/pointplot.h"
-#include "text/textviewhooks.h"
 #include "resources/dialogbuttons.rh"
 #include "resources/pointplot.rh"
+#include "shell/win32/quicklaunch.h"
+#include "text/pointplot.h"
+#include "text/textviewhooks.h"
 
 namespace {
 
@@ -34,8 +35,6 @@ constexpr HugBox kHugBoxes[] = {
 PointPlotState* StateOf(HWND dialog) {
     return reinterpret_cast<PointPlotState*>(GetWindowLongPtrA(dialog, GWLP_USERDATA));
 }
-
-bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 
 void RepaintPlot(HWND dialog) { InvalidateRect(GetDlgItem(dialog, POINTPLOT_PLOT), nullptr, FALSE); }
 

@@ -1,5 +1,5 @@
 // The item property dialogs without their controls: templates, filling the
-// values from a default record, change tracking, checks and the rebuild of
+// fields from a default record, change tracking, checks and the rebuild of
 // the record on confirm, and the edit of one picked item. See itemdialog.h.
 #include "dialogs/itemdialog.h"
 
@@ -67,27 +67,30 @@ const ItemTemplate* FindItemTemplate(int command) {
     return nullptr;
 }
 
-// The parameter rows of the edit templates by bit index: the row's field
-// (its scrutinize box is id + 2, its modify box id + 3), 0 for none.
+// The parameter rows of the edit templates by bit index of the result word
+// (the modify bit; the scrutinize bit is 12 above), null for none.
 constexpr int kRowCount = 12;
-static const int* RowsOf(uint8_t kind) {
-    static const int kLineRows[kRowCount] = {LAYER_COMBO, ITEM_LINE_WIDTH, ITEM_LINE_BULGE, ITEM_LINE_STYLE, 0, 0, 0,
-                                             ITEM_SIGNAL_FIELD, ITEM_COLOUR_FIELD, ITEM_ORIGIN_COMBO, 0, 0};
-    static const int kFillRows[kRowCount] = {LAYER_COMBO, ITEM_LINE_WIDTH, ITEM_LINE_STYLE, 0, 0, 0, 0,
-                                             ITEM_SIGNAL_FIELD, ITEM_COLOUR_FIELD, ITEM_ORIGIN_COMBO, 0, 0};
-    static const int kArcRows[kRowCount] = {LAYER_COMBO, ITEM_ARC_WIDTH, ITEM_ARC_RADIUS, ITEM_ARC_START,
-                                            ITEM_ARC_SWEEP, ITEM_ARC_ECCENTRICITY, ITEM_ARC_ROTATION,
-                                            ITEM_SIGNAL_FIELD, ITEM_COLOUR_FIELD, ITEM_ORIGIN_COMBO, 0, 0};
-    static const int kSpiralRows[kRowCount] = {LAYER_COMBO, ITEM_ARC_WIDTH, ITEM_ARC_RADIUS, ITEM_SPIRAL_END_RADIUS,
-                                               ITEM_ARC_START, ITEM_ARC_SWEEP, 0, ITEM_SIGNAL_FIELD,
-                                               ITEM_COLOUR_FIELD, ITEM_ORIGIN_COMBO, 0, 0};
-    static const int kPadRows[kRowCount] = {LAYER_COMBO, ITEM_PAD_TYPE_COMBO, ITEM_PAD_SIZE_X, ITEM_PAD_SIZE_Y,
-                                            ITEM_PAD_DRILL, ITEM_PAD_ROTATION, ITEM_PAD_PIN_NAME, ITEM_SIGNAL_FIELD,
-                                            ITEM_COLOUR_FIELD, ITEM_ORIGIN_COMBO, 0, 0};
-    static const int kTextRows[kRowCount] = {LAYER_COMBO, ITEM_TEXT_SIZE, ITEM_TEXT_ROTATION, ITEM_TEXT_ANCHOR_COMBO,
-                                             ITEM_TEXT_MIRROR_COMBO, ITEM_FONT_COMBO, ITEM_TEXT_STYLE_COMBO,
-                                             ITEM_DATA_STRING, ITEM_COLOUR_FIELD, 0, ITEM_TEXT_ARC_RADIUS,
-                                             ITEM_TEXT_ASPECT};
+static const ItemRowMember* ItemRowsByBit(uint8_t kind) {
+    using F = ItemFields;
+    static const ItemRowMember kLineRows[kRowCount] = {&F::layer, &F::lineWidth, &F::bulge, &F::lineStyle,
+                                                          nullptr, nullptr, nullptr, &F::signal, &F::colour,
+                                                          &F::origin, nullptr, nullptr};
+    static const ItemRowMember kFillRows[kRowCount] = {&F::layer, &F::lineWidth, &F::lineStyle, nullptr,
+                                                          nullptr, nullptr, nullptr, &F::signal, &F::colour,
+                                                          &F::origin, nullptr, nullptr};
+    static const ItemRowMember kArcRows[kRowCount] = {&F::layer, &F::arcWidth, &F::arcRadius, &F::arcStart,
+                                                         &F::arcSweep, &F::eccentricity, &F::arcRotation,
+                                                         &F::signal, &F::colour, &F::origin, nullptr, nullptr};
+    static const ItemRowMember kSpiralRows[kRowCount] = {&F::layer, &F::arcWidth, &F::arcRadius,
+                                                            &F::spiralEndRadius, &F::arcStart, &F::arcSweep,
+                                                            nullptr, &F::signal, &F::colour, &F::origin,
+                                                            nullptr, nullptr};
+    static const ItemRowMember kPadRows[kRowCount] = {&F::layer, &F::padType, &F::padSizeX, &F::padSizeY,
+                                                         &F::padDrill, &F::padRotation, &F::pin, &F::signal,
+                                                         &F::colour, &F::origin, nullptr, nullptr};
+    static const ItemRowMember kTextRows[kRowCount] = {&F::layer, &F::textSize, &F::textRotation, &F::anchor,
+                                                          &F::mirror, &F::font, &F::textStyle, &F::dataString,
+                                                          &F::colour, nullptr, &F::textArcRadius, &F::aspect};
     switch (kind) {
     case 1: return kLineRows;
     case 2: return kFillRows;
@@ -98,63 +101,82 @@ static const int* RowsOf(uint8_t kind) {
     default: return nullptr;
     }
 }
-
 // ---- Filling the values
 
-static void PutUnitCombo(ItemDialog* d, int comboId, int unit) {
+static void PutUnitCombo(ItemDialog* d, ListFill* combo, int unit) {
     ListFill fill;
     int count = UnitTableCount(d->window);
     int angleTable = count > 0 && std::strcmp(d->window->UnitsTable[0].name, "\xB0") == 0;
     for (int i = 0; i < count; i++)
         fill.entries.push_back({UnitLongName(d->window->UnitsTable[i].name, angleTable), nullptr, i});
     fill.selection = unit < count ? unit : 0;
-    d->values.lists[comboId] = fill;
+    *combo = fill;
 }
 
-static void PutLength(ItemDialog* d, int id, const Cell* cell) {
+static void PutLength(ItemDialog* d, ItemRow& row, const Cell* cell) {
     char buffer[kFieldBufferSize];
     OutCursor out = OutCursorOf(buffer, sizeof buffer);
     int unit = 0;
     FormatLengthText(d->window, out, cell, 0, &unit);
-    d->values.texts[id] = buffer;
-    PutUnitCombo(d, id + 4, unit);
+    row.shown = true;
+    row.text = buffer;
+    PutUnitCombo(d, &row.unit, unit);
 }
 
-static void PutAngle(ItemDialog* d, int id, const Cell* cell, int defaultOne) {
+static void PutAngle(ItemRow& row, const Cell* cell, int defaultOne) {
     char buffer[kFieldBufferSize];
     OutCursor out = OutCursorOf(buffer, sizeof buffer);
     FormatAngleText(out, cell, defaultOne);
-    d->values.texts[id] = buffer;
-    FixedListEntries(kAngleUnitNames, 4, ValueUnit(cell) <= kAngleUnitGrads ? ValueUnit(cell) : 0, &d->values.lists[id + 4]);
+    row.shown = true;
+    row.text = buffer;
+    FixedListEntries(kAngleUnitNames, 4, ValueUnit(cell) <= kAngleUnitGrads ? ValueUnit(cell) : 0, &row.unit);
 }
 
-static void PutScale(ItemDialog* d, int id, const Cell* cell, int defaultDecimals) {
+static void PutScale(ItemRow& row, const Cell* cell, int defaultDecimals, const char* unitText) {
     char buffer[kFieldBufferSize];
     OutCursor out = OutCursorOf(buffer, sizeof buffer);
     FormatScaleFactorText(out, cell, defaultDecimals);
-    d->values.texts[id] = buffer;
+    row.shown = true;
+    row.text = buffer;
+    row.unitText = unitText;
+}
+
+// The combo box field of `row`, which the template shows.
+static ListFill* ListOf(ItemRow& row) {
+    row.shown = true;
+    return &row.list;
 }
 
 static void PutColour(ItemDialog* d, const Cell* colour) {
+    d->fields.colour.shown = true;
     if (!colour || colour->a.i < 0) return;
     char six[16], eight[16];
     FormatHex(six, sizeof six, colour->a.u32[0], 6);
     FormatHex(eight, sizeof eight, colour->a.u32[0], 8);
-    d->values.texts[ITEM_COLOUR_FIELD] = six;
-    d->values.texts[ITEM_COLOUR_SWATCH] = eight;
+    d->fields.colour.text = six;
+    d->fields.colourSwatch = eight;
 }
 
 static void PutRecordText(ItemDialog* d, const Cell* first) {
     char buffer[1100];
     CopyCellText(buffer, sizeof buffer, first);
-    d->values.texts[ITEM_DATA_STRING] = buffer;
+    d->fields.dataString.shown = true;
+    d->fields.dataString.text = buffer;
 }
 
 static void PutSignal(ItemDialog* d, const Cell* signal) {
+    d->fields.signal.shown = true;
     if (!signal || !signal->b.cell) return;
     char name[256];
     CopyRecordText(name, sizeof name, signal->b.cell);
-    d->values.texts[ITEM_SIGNAL_FIELD] = name;
+    d->fields.signal.text = name;
+}
+
+// The edit templates' rows shared by the kinds but the text: origin, signal and data string.
+static void PutEditRows(ItemDialog* d, int origin, const Cell* signal, const Cell* text) {
+    FixedListEntries(kOriginNames, 3, origin, ListOf(d->fields.origin));
+    PutSignal(d, signal);
+    PutRecordText(d, text);
 }
 
 // Counts of the whole document for the filters of "EditLine" and "EditArc".
@@ -176,10 +198,9 @@ static void CountForFilters(Cell* list, FilterCounts* c, int depth) {
     }
 }
 
-static void PutFilters(ItemDialog* d, int firstId, const char* noun, const char* otherNoun) {
+static void PutFilters(ItemDialog* d, bool arc, const char* noun, const char* otherNoun) {
     FilterCounts counts{};
     CountForFilters(d->head, &counts, 0);
-    bool arc = firstId == ITEM_ARC_FILTERS;
     struct {
         bool applies;
         int pickBit;
@@ -190,38 +211,38 @@ static void PutFilters(ItemDialog* d, int firstId, const char* noun, const char*
         {d->window->DefinedBlock != nullptr, kPickInBlock, "Blocked %s only", "Exclude blocked %s"},
         {counts.marked > 0, kPickHighlighted, "Highlighted %s only", "Exclude highlighted %s"},
     };
+    ItemFilterBox* boxes = d->fields.filters;
     for (int i = 0; i < 3; i++) {
         char text[64];
         std::snprintf(text, sizeof text, (d->editPickFlags & rows[i].pickBit) ? rows[i].only : rows[i].exclude, noun);
-        d->values.texts[firstId + i] = text;
-        d->values.checks[firstId + i] = rows[i].applies;
-        if (!rows[i].applies) d->values.disabled.insert(firstId + i);
+        boxes[i].text = text;
+        boxes[i].checked = rows[i].applies;
+        boxes[i].disabled = !rows[i].applies;
     }
-    d->values.texts[firstId + 3] = std::string("Edit matching ") + otherNoun;
+    boxes[3].text = std::string("Edit matching ") + otherNoun;
     bool matching = arc ? counts.lines > 0 : counts.arcs > 0;
-    d->values.checks[firstId + 3] = matching;
-    if (!matching) d->values.disabled.insert(firstId + 3);
+    boxes[3].checked = matching;
+    boxes[3].disabled = !matching;
 }
 
 static void PutLayerCombo(ItemDialog* d, Cell* record) {
-    LayerComboEntries(d->head, record->value, &d->values.lists[LAYER_COMBO]);
+    LayerComboEntries(d->head, record->value, ListOf(d->fields.layer));
 }
 
 static void FillLineOrFill(ItemDialog* d, Cell* record) {
+    ItemFields& f = d->fields;
     LineCells c;
     IndexLineCells(&c, record);
-    PutLength(d, ITEM_LINE_WIDTH, c.width);
+    PutLength(d, f.lineWidth, c.width);
     if (d->form->kind == 1) {
-        FixedListEntries(kLineStyleNames, 4, c.width->value & 3, &d->values.lists[ITEM_LINE_STYLE]);
-        PutAngle(d, ITEM_LINE_BULGE, c.bulge ? c.bulge : &ZeroCell, 0);
+        FixedListEntries(kLineStyleNames, 4, c.width->value & 3, ListOf(f.lineStyle));
+        PutAngle(f.bulge, c.bulge ? c.bulge : &ZeroCell, 0);
     } else {
-        FixedListEntries(kFillStyleNames, 8, c.width->value & 7, &d->values.lists[ITEM_LINE_STYLE]);
+        FixedListEntries(kFillStyleNames, 8, c.width->value & 7, ListOf(f.lineStyle));
     }
     PutColour(d, c.color);
     if (d->form->edit) {
-        FixedListEntries(kOriginNames, 3, (c.width->value >> 4) & 0x0F, &d->values.lists[ITEM_ORIGIN_COMBO]);
-        PutSignal(d, c.signal);
-        PutRecordText(d, c.text);
+        PutEditRows(d, (c.width->value >> 4) & 0x0F, c.signal, c.text);
     } else if (d->form->kind == 2) {
         // The rectangle constraint of the fill steps.
         const Cell* k = c.constraint;
@@ -232,82 +253,70 @@ static void FillLineOrFill(ItemDialog* d, Cell* record) {
         double factor = type == kConstraintFixedSize && unit ? d->window->UnitsTable[unit].factor : 1.0;
         char buffer[64];
         FormatReal(buffer, sizeof buffer, x * factor, decimals > 14 ? 6 : decimals);
-        d->values.texts[CROP_SIZE_X] = buffer;
+        f.crop.sizeX = buffer;
         FormatReal(buffer, sizeof buffer, y * factor, decimals > 14 ? 6 : decimals);
-        d->values.texts[CROP_SIZE_Y] = buffer;
-        PutUnitCombo(d, CROP_SIZE_UNIT, type == kConstraintFixedSize ? unit : 0);
+        f.crop.sizeY = buffer;
+        PutUnitCombo(d, &f.crop.sizeUnit, type == kConstraintFixedSize ? unit : 0);
         bool rectangular = type >= 1 && type <= 3;
-        d->values.checks[FILL_FREEFORM] = !rectangular;
-        d->values.checks[FILL_RECTANGULAR] = rectangular;
-        d->values.checks[CROP_UNCONSTRAINED] = !rectangular || type == kConstraintUnconstrained;
-        d->values.checks[CROP_FIXED_SIZE] = type == kConstraintFixedSize;
-        d->values.checks[CROP_FIXED_ASPECT] = type == kConstraintFixedAspect;
+        f.crop.freeform = !rectangular;
+        f.crop.rectangular = rectangular;
+        f.crop.unconstrained = !rectangular || type == kConstraintUnconstrained;
+        f.crop.fixedSize = type == kConstraintFixedSize;
+        f.crop.fixedAspect = type == kConstraintFixedAspect;
         UpdateFillConstraintControls(d);
     }
 }
 
 void UpdateFillConstraintControls(ItemDialog* d) {
-    auto enable = [d](int id, bool on) {
-        if (on) d->values.disabled.erase(id);
-        else d->values.disabled.insert(id);
-    };
-    bool rectangular = IsChecked(d->values, FILL_RECTANGULAR);
-    enable(CROP_UNCONSTRAINED, rectangular);
-    enable(CROP_FIXED_SIZE, rectangular);
-    enable(CROP_FIXED_ASPECT, rectangular);
-    bool values = rectangular && (IsChecked(d->values, CROP_FIXED_SIZE) || IsChecked(d->values, CROP_FIXED_ASPECT));
-    enable(CROP_SIZE_X, values);
-    enable(CROP_SIZE_Y, values);
-    enable(CROP_SIZE_UNIT, rectangular && IsChecked(d->values, CROP_FIXED_SIZE));
+    CropFields& c = d->fields.crop;
+    bool rectangular = c.rectangular;
+    c.choiceDisabled = !rectangular;
+    c.sizeDisabled = !(rectangular && (c.fixedSize || c.fixedAspect));
+    c.unitDisabled = !(rectangular && c.fixedSize);
 }
 
 static void FillArc(ItemDialog* d, Cell* record) {
+    ItemFields& f = d->fields;
     ArcCells c;
     IndexArcCells(&c, record);
-    PutLength(d, ITEM_ARC_WIDTH, c.width);
-    PutLength(d, ITEM_ARC_RADIUS, c.radius);
-    PutAngle(d, ITEM_ARC_START, c.start, 0);
-    PutAngle(d, ITEM_ARC_SWEEP, c.sweep, 1);
-    PutScale(d, ITEM_ARC_ECCENTRICITY, c.eccentricity, 1);
-    d->values.texts[ITEM_UNIT(ITEM_ARC_ECCENTRICITY)] = "Ratio:  r/R";
-    PutAngle(d, ITEM_ARC_ROTATION, c.rotation, 0);
+    PutLength(d, f.arcWidth, c.width);
+    PutLength(d, f.arcRadius, c.radius);
+    PutAngle(f.arcStart, c.start, 0);
+    PutAngle(f.arcSweep, c.sweep, 1);
+    PutScale(f.eccentricity, c.eccentricity, 1, "Ratio:  r/R");
+    PutAngle(f.arcRotation, c.rotation, 0);
     PutColour(d, c.color);
-    if (d->form->edit) {
-        FixedListEntries(kOriginNames, 3, (c.width->value >> 4) & 0x0F, &d->values.lists[ITEM_ORIGIN_COMBO]);
-        PutSignal(d, c.signal);
-        PutRecordText(d, c.text);
-    }
+    if (d->form->edit) PutEditRows(d, (c.width->value >> 4) & 0x0F, c.signal, c.text);
 }
 
 static void FillSpiral(ItemDialog* d, Cell* record) {
+    ItemFields& f = d->fields;
     SpiralCells c;
     IndexSpiralCells(&c, record);
-    PutLength(d, ITEM_ARC_WIDTH, c.width);
-    PutLength(d, ITEM_ARC_RADIUS, c.radius1);
-    PutLength(d, ITEM_SPIRAL_END_RADIUS, c.radius2);
-    PutAngle(d, ITEM_ARC_START, c.angle1, 0);
-    PutAngle(d, ITEM_ARC_SWEEP, c.angle2, 1);
+    PutLength(d, f.arcWidth, c.width);
+    PutLength(d, f.arcRadius, c.radius1);
+    PutLength(d, f.spiralEndRadius, c.radius2);
+    PutAngle(f.arcStart, c.angle1, 0);
+    PutAngle(f.arcSweep, c.angle2, 1);
     PutColour(d, c.color);
     if (d->form->edit) {
-        FixedListEntries(kOriginNames, 3, (c.width->value >> 4) & 0x0F, &d->values.lists[ITEM_ORIGIN_COMBO]);
-        PutSignal(d, c.signal);
-        PutRecordText(d, c.text);
+        PutEditRows(d, (c.width->value >> 4) & 0x0F, c.signal, c.text);
         // A spiral kept by its end points has no radii and angles to edit.
         if (IsZeroCell(c.radius1) || IsZeroCell(c.radius2) || IsZeroCell(c.angle1) || IsZeroCell(c.angle2))
-            for (int id : {ITEM_ARC_RADIUS, ITEM_SPIRAL_END_RADIUS, ITEM_ARC_START, ITEM_ARC_SWEEP})
-                for (int part = 0; part <= 4; part++) d->values.disabled.insert(id + part);
+            for (ItemRow* row : {&f.arcRadius, &f.spiralEndRadius, &f.arcStart, &f.arcSweep}) row->disabled = true;
     }
 }
 
 static void FillPad(ItemDialog* d, Cell* record) {
+    ItemFields& f = d->fields;
     PadCells c;
     IndexPadCells(&c, record);
     int type = c.type == record ? 0 : c.type->subType;
-    FixedListEntries(kPadTypeNames, 8, type & 7, &d->values.lists[ITEM_PAD_TYPE_COMBO]);
-    PutLength(d, ITEM_PAD_SIZE_X, c.sizeX);
-    PutLength(d, ITEM_PAD_SIZE_Y, c.sizeY);
-    PutLength(d, ITEM_PAD_DRILL, c.hole);
-    PutAngle(d, ITEM_PAD_ROTATION, c.rotation, 0);
+    FixedListEntries(kPadTypeNames, 8, type & 7, ListOf(f.padType));
+    PutLength(d, f.padSizeX, c.sizeX);
+    PutLength(d, f.padSizeY, c.sizeY);
+    PutLength(d, f.padDrill, c.hole);
+    PutAngle(f.padRotation, c.rotation, 0);
     char pin[256];
     if (c.pin->b.cell) {
         CopyRecordText(pin, sizeof pin, c.pin->b.cell);
@@ -315,29 +324,26 @@ static void FillPad(ItemDialog* d, Cell* record) {
         int number = int(c.pin->a.i);
         FormatInt(pin, sizeof pin, number == 0 && !d->form->edit ? 1 : number);
     }
-    d->values.texts[ITEM_PAD_PIN_NAME] = pin;
+    f.pin.shown = true;
+    f.pin.text = pin;
     PutColour(d, c.color);
-    if (d->form->edit) {
-        FixedListEntries(kOriginNames, 3, type >> 4, &d->values.lists[ITEM_ORIGIN_COMBO]);
-        PutSignal(d, c.signal);
-        PutRecordText(d, c.text);
-    }
+    if (d->form->edit) PutEditRows(d, type >> 4, c.signal, c.text);
 }
 
 static void FillText(ItemDialog* d, Cell* record) {
+    ItemFields& f = d->fields;
     TextCells c;
     IndexTextCells(&c, record);
     int mirrored = c.format->subType != 0 || c.length->a.d < 0.0;
     if (d->form->edit) mirrored = c.length->a.d < 0.0;
-    FixedListEntries(kTextMirrorNames, 2, mirrored, &d->values.lists[ITEM_TEXT_MIRROR_COMBO]);
-    PutLength(d, ITEM_TEXT_SIZE, c.height);
-    PutAngle(d, ITEM_TEXT_ROTATION, c.rotation, 0);
-    PutLength(d, ITEM_TEXT_ARC_RADIUS, c.arc);
-    PutScale(d, ITEM_TEXT_ASPECT, c.aspect, 3);
-    d->values.texts[ITEM_UNIT(ITEM_TEXT_ASPECT)] = "Ratio: W/H";
-    FixedListEntries(kAnchorCodeNames, 16, int(c.format->a.u32[0] & 15), &d->values.lists[ITEM_TEXT_ANCHOR_COMBO]);
-    FontComboEntries(d->head, int(c.format->b.u32[0] & 0xFFFF), &d->values.lists[ITEM_FONT_COMBO]);
-    FixedListEntries(kTextStyleNames, 16, int((c.format->b.u32[0] >> 16) & 15), &d->values.lists[ITEM_TEXT_STYLE_COMBO]);
+    FixedListEntries(kTextMirrorNames, 2, mirrored, ListOf(f.mirror));
+    PutLength(d, f.textSize, c.height);
+    PutAngle(f.textRotation, c.rotation, 0);
+    PutLength(d, f.textArcRadius, c.arc);
+    PutScale(f.aspect, c.aspect, 3, "Ratio: W/H");
+    FixedListEntries(kAnchorCodeNames, 16, int(c.format->a.u32[0] & 15), ListOf(f.anchor));
+    FontComboEntries(d->head, int(c.format->b.u32[0] & 0xFFFF), ListOf(f.font));
+    FixedListEntries(kTextStyleNames, 16, int((c.format->b.u32[0] >> 16) & 15), ListOf(f.textStyle));
     PutColour(d, c.color);
     if (d->form->edit) PutRecordText(d, c.text);
 }
@@ -366,47 +372,41 @@ int InitItemDialog(ItemDialog* d, EditingWindow* window, int command, int editPi
     }
     d->mainConfirm = d->form->confirm;
     d->enterTarget = d->form->edit ? DLG_ESCAPE : d->form->confirm;
-    d->values.checks[DLG_HIDE_HELP_TIPS] = !(window->OptionFlags & kOptionPopupDialogHelp);
+    d->fields.hideHelpTips = !(window->OptionFlags & kOptionPopupDialogHelp);
     if (d->form->edit) {
-        // Rows compared from the start.
-        static const int kFirstChecked[7][5] = {
-            {},
-            {LAYER_COMBO, ITEM_LINE_WIDTH},
-            {LAYER_COMBO},
-            {LAYER_COMBO, ITEM_ARC_WIDTH},
-            {LAYER_COMBO, ITEM_ARC_WIDTH},
-            {ITEM_PAD_TYPE_COMBO, ITEM_PAD_SIZE_X, ITEM_PAD_SIZE_Y, ITEM_PAD_DRILL},
-            {LAYER_COMBO, ITEM_TEXT_SIZE}};
-        for (int id : kFirstChecked[d->form->kind])
-            if (id) d->values.checks[id + 2] = 1;
-        const int* rows = RowsOf(d->form->kind);
+        ItemFields& f = d->fields;
+        const ItemRowMember* rows = ItemRowsByBit(d->form->kind);
         for (int b = 0; b < kRowCount; b++)
-            if (rows[b]) {
-                d->values.checks.emplace(rows[b] + 2, 0);
-                d->values.checks.emplace(rows[b] + 3, 0);
-            }
+            if (rows[b]) (f.*rows[b]).boxes = true;
+        // Rows compared from the start.
+        using F = ItemFields;
+        static const ItemRowMember kFirstChecked[7][5] = {
+            {},
+            {&F::layer, &F::lineWidth},
+            {&F::layer},
+            {&F::layer, &F::arcWidth},
+            {&F::layer, &F::arcWidth},
+            {&F::padType, &F::padSizeX, &F::padSizeY, &F::padDrill},
+            {&F::layer, &F::textSize}};
+        for (ItemRowMember row : kFirstChecked[d->form->kind])
+            if (row) (f.*row).scrutinize = true;
         // "Entire Component" and the block scope only where they can apply.
         int kindIsLineOrArc = d->form->kind == 1 || d->form->kind == 3;
-        if (kindIsLineOrArc ? !(editPickFlags & kPickInComponent) : editPickFlags == 0)
-            d->values.disabled.insert(d->form->scopeButtons[1]);
-        if (!kindIsLineOrArc && !window->DefinedBlock) d->values.disabled.insert(d->form->scopeButtons[2]);
-        if (d->form->kind == 1) PutFilters(d, ITEM_LINE_FILTERS, "lines", "arcs");
-        if (d->form->kind == 3) PutFilters(d, ITEM_ARC_FILTERS, "arcs", "lines");
+        if (kindIsLineOrArc ? !(editPickFlags & kPickInComponent) : editPickFlags == 0) f.scopeDisabled[1] = true;
+        if (!kindIsLineOrArc && !window->DefinedBlock) f.scopeDisabled[2] = true;
+        if (d->form->kind == 1) PutFilters(d, false, "lines", "arcs");
+        if (d->form->kind == 3) PutFilters(d, true, "arcs", "lines");
     }
     return 1;
 }
 
 // ---- Changes
 
-void NoteItemDialogChange(ItemDialog* d, int id) {
+void NoteItemDialogChange(ItemDialog* d, ItemRow* row) {
     d->enterTarget = d->mainConfirm;
     if (!d->form) return;
-    if (id == ITEM_COLOUR_FIELD) d->values.texts[ITEM_COLOUR_SWATCH] = std::string(FieldText(d->values, id)).substr(0, 24);
-    int row = id % 10 == 4 ? id - 4 : id % 10 == 0 ? id : 0;
-    if (row && d->form->edit) {
-        if (d->values.checks.count(row + 2)) d->values.checks[row + 2] = 1;
-        if (d->values.checks.count(row + 3)) d->values.checks[row + 3] = 1;
-    }
+    if (row == &d->fields.colour) d->fields.colourSwatch = d->fields.colour.text.substr(0, 24);
+    if (row && row->boxes && d->form->edit) row->scrutinize = row->modify = true;
 }
 
 // Units of the window's table per inch; 1 for the inch and a unit without a factor.
@@ -415,73 +415,63 @@ static double LengthUnitFactor(const ItemDialog* d, int unit) {
                                                                                        : 1.0;
 }
 
-int ChangeItemDialogUnit(ItemDialog* d, int comboId, int newUnit) {
-    auto it = d->values.lists.find(comboId);
-    if (it == d->values.lists.end()) return 0;
-    // The constraint combos govern several fields rather than the one 4 before them.
-    if (comboId == CROP_SIZE_UNIT || comboId == QDOR_UNIT) {
-        ChangePixelDialogUnit(d, comboId, newUnit);
-        return 1;
-    }
-    int old = it->second.selection;
-    it->second.selection = newUnit;
-    int field = comboId - 4;
-    double v = ReadRealText(FieldText(d->values, field));
-    bool angle = it->second.entries.size() == 4 && it->second.entries[0].text == "Turns";
+int ChangeItemDialogUnit(ItemDialog* d, ItemRow* row, int newUnit) {
+    if (!row || row->unit.entries.empty()) return 0;
+    int old = row->unit.selection;
+    row->unit.selection = newUnit;
+    double v = ReadRealText(row->text.c_str());
+    bool angle = row->unit.entries.size() == 4 && row->unit.entries[0].text == "Turns";
     auto factor = [&](int unit) { return angle ? AngleUnitDivisor(unit) : LengthUnitFactor(d, unit); };
     if (old > 0) v /= factor(old);
     if (newUnit > 0) v *= factor(newUnit);
     char buffer[kFieldBufferSize];
     OutCursor out = OutCursorOf(buffer, sizeof buffer);
     FormatRealFieldText(out, v, -6);
-    d->values.texts[field] = buffer;
-    NoteItemDialogChange(d, comboId);
+    row->text = buffer;
+    NoteItemDialogChange(d, row);
     return 1;
 }
 
 // ---- Confirm
 
-static int ComboUnit(const ItemDialog* d, int comboId) {
-    int s = SelectedIndex(d->values, comboId);
-    return s < 0 ? 0 : s;
-}
+static int UnitOf(const ListFill& combo) { return combo.selection < 0 ? 0 : combo.selection; }
 
-// Reads field `id` as a length with its unit combo into a new sub-cell of
-// the record; answers the length in inches, the cell through `made`.
-static double AddLength(ItemDialog* d, Cell* record, uint8_t code, uint16_t value, int id, Cell** made = nullptr) {
+// 1 when the text begins with a character above the blank.
+static bool Filled(const std::string& text) { return (unsigned char)text.c_str()[0] > ' '; }
+
+// Reads the row as a length with its unit combo into a new sub-cell of the
+// record; answers the length in inches.
+static double AddLength(ItemDialog* d, Cell* record, uint8_t code, uint16_t value, const ItemRow& row) {
     Cell* cell = ChainAppend(record, MakeItemTagWord(code, 0, value));
     Cell scratch{};
-    double v = ReadLengthText(d->window, FieldText(d->values, id), ComboUnit(d, id + 4), cell ? cell : &scratch);
-    if (made) *made = cell;
-    return v;
+    return ReadLengthText(d->window, row.text.c_str(), UnitOf(row.unit), cell ? cell : &scratch);
 }
 
-static double AddAngle(ItemDialog* d, Cell* record, uint8_t code, int id, int signedRange) {
+static double AddAngle(Cell* record, uint8_t code, const ItemRow& row, int signedRange) {
     Cell* cell = ChainAppend(record, MakeItemTagWord(code, 0, 0));
     Cell scratch{};
-    int unit = SelectedIndex(d->values, id + 4);
-    return ReadAngleText(FieldText(d->values, id), unit, cell ? cell : &scratch, signedRange);
+    return ReadAngleText(row.text.c_str(), row.unit.selection, cell ? cell : &scratch, signedRange);
 }
 
 // A field read as a plain number with its decimals (no unit).
-static double AddPlain(ItemDialog* d, Cell* record, uint8_t code, int id) {
+static double AddPlain(Cell* record, uint8_t code, const ItemRow& row) {
     Cell* cell = ChainAppend(record, MakeItemTagWord(code, 0, 0));
     Cell scratch{};
-    double v = ReadLengthText(nullptr, FieldText(d->values, id), kNoUnitCombo, cell ? cell : &scratch);
+    double v = ReadLengthText(nullptr, row.text.c_str(), kNoUnitCombo, cell ? cell : &scratch);
     if (cell) cell->subType &= 0x0F;
     return v;
 }
 
 static void AddColour(ItemDialog* d, Cell* record) {
-    if (!FieldIsFilled(d->values, ITEM_COLOUR_FIELD)) return;
+    if (!Filled(d->fields.colour.text)) return;
     // Only the 24 colour bits: a long hexadecimal text sets no flag bits.
-    uint32_t colour = ParseHex(FieldText(d->values, ITEM_COLOUR_FIELD)) & 0xFFFFFF;
+    uint32_t colour = ParseHex(d->fields.colour.text.c_str()) & 0xFFFFFF;
     ChainAppendFields(record, kLineColor, 0, 0, WordOfInt(colour), WordOfInt(-1));
 }
 
 static void AddSignal(ItemDialog* d, Cell* record) {
-    if (!FieldIsFilled(d->values, ITEM_SIGNAL_FIELD)) return;
-    std::string name = FieldText(d->values, ITEM_SIGNAL_FIELD);
+    if (!Filled(d->fields.signal.text)) return;
+    std::string name = d->fields.signal.text;
     Cell* signal = GetSignalName(d->head, name.data());
     if (signal) ChainAppendFields(record, kLineSignal, 0, 0, WordOfInt(0), WordOfPtr(signal));
 }
@@ -492,8 +482,8 @@ static void AddText(Cell* record, const char* text) {
     StoreCellText(last, text);
 }
 
-static int SelectedOr(const ItemDialog* d, int id, int fallback) {
-    int s = SelectedIndex(d->values, id);
+static int SelectedOr(const ItemRow& row, int fallback) {
+    int s = row.list.selection;
     return s < 0 ? fallback : s;
 }
 
@@ -526,88 +516,88 @@ static const char kEditTextStringError[] =
     "Text elements must contain at least\none displayable character in the\nText String field.\n\nPlease specify "
     "a valid character\nstring.";
 
-static double TypedLength(const ItemDialog* d, int id) {
-    return ReadLengthText(d->window, FieldText(d->values, id), ComboUnit(d, id + 4), nullptr);
+static double TypedLength(const ItemDialog* d, const ItemRow& row) {
+    return ReadLengthText(d->window, row.text.c_str(), UnitOf(row.unit), nullptr);
 }
 
-int StepSquarePadSize(ItemDialog* d, int bar, int step) {
-    if (bar != kPadSizeXSpin && bar != kPadSizeYSpin) return 0;
-    double x = TypedLength(d, ITEM_PAD_SIZE_X), y = TypedLength(d, ITEM_PAD_SIZE_Y);
+int StepSquarePadSize(ItemDialog* d, ItemRow* spun, int step) {
+    ItemFields& f = d->fields;
+    if (spun != &f.padSizeX && spun != &f.padSizeY) return 0;
+    double x = TypedLength(d, f.padSizeX), y = TypedLength(d, f.padSizeY);
     // Equal lengths however they are written ("0.5", "0.50", "12.7mm"); a
     // conversion may leave the last bit of a double apart.
     if (!(std::fabs(x - y) <= 1e-12 * std::fmax(std::fabs(x), std::fabs(y)))) return 0;
-    int spun = bar - 1, other = spun == ITEM_PAD_SIZE_X ? ITEM_PAD_SIZE_Y : ITEM_PAD_SIZE_X;
-    std::string text = FieldText(d->values, spun);
-    StepNumericText(text, step);
-    d->values.texts[spun] = text;
+    ItemRow* other = spun == &f.padSizeX ? &f.padSizeY : &f.padSizeX;
+    StepNumericText(spun->text, step);
     // The partner takes the same length: the same text in the same unit,
     // else the length written in its own unit.
-    int unit = ComboUnit(d, other + 4);
-    if (unit == ComboUnit(d, spun + 4)) {
-        d->values.texts[other] = text;
+    int unit = UnitOf(other->unit);
+    if (unit == UnitOf(spun->unit)) {
+        other->text = spun->text;
     } else {
         char buffer[kFieldBufferSize];
         OutCursor out = OutCursorOf(buffer, sizeof buffer);
-        FormatRealFieldText(out, TypedLength(d, spun) * LengthUnitFactor(d, unit), -6);
-        d->values.texts[other] = buffer;
+        FormatRealFieldText(out, TypedLength(d, *spun) * LengthUnitFactor(d, unit), -6);
+        other->text = buffer;
     }
-    NoteItemDialogChange(d, ITEM_PAD_SIZE_X);
-    NoteItemDialogChange(d, ITEM_PAD_SIZE_Y);
+    NoteItemDialogChange(d, &f.padSizeX);
+    NoteItemDialogChange(d, &f.padSizeY);
     return 1;
+}
+
+// The constraint of "PlaceFill" as its buttons choose it.
+static int FillConstraintType(const CropFields& c) {
+    return c.fixedSize ? kConstraintFixedSize : c.fixedAspect ? kConstraintFixedAspect : kConstraintUnconstrained;
 }
 
 // Checks every value before anything is stored; answers 0 with the field to
 // blame when the item could not be built from them.
 static int CheckItemValues(ItemDialog* d) {
     const ItemTemplate* f = d->form;
-    const ListEntry* layerEntry = SelectedEntry(d->values, LAYER_COMBO);
+    const ItemFields& v = d->fields;
+    const ListEntry* layerEntry = SelectedEntry(v.layer.list);
     int layer = layerEntry && layerEntry->record ? layerEntry->data : -1;
     switch (f->kind) {
     case 1:
     case 2:
-        if (TypedLength(d, ITEM_LINE_WIDTH) < 0.0) return Refuse(d, ITEM_LINE_WIDTH);
-        if (f->kind == 2 && !f->edit && IsChecked(d->values, FILL_RECTANGULAR) &&
-            (IsChecked(d->values, CROP_FIXED_SIZE) || IsChecked(d->values, CROP_FIXED_ASPECT))) {
-            double x =
-                ReadLengthText(d->window, FieldText(d->values, CROP_SIZE_X), ComboUnit(d, CROP_SIZE_UNIT), nullptr);
-            double y =
-                ReadLengthText(d->window, FieldText(d->values, CROP_SIZE_Y), ComboUnit(d, CROP_SIZE_UNIT), nullptr);
+        if (TypedLength(d, v.lineWidth) < 0.0) return Refuse(d, ITEM_LINE_WIDTH);
+        if (f->kind == 2 && !f->edit && v.crop.rectangular && (v.crop.fixedSize || v.crop.fixedAspect)) {
+            double x = ReadLengthText(d->window, v.crop.sizeX.c_str(), UnitOf(v.crop.sizeUnit), nullptr);
+            double y = ReadLengthText(d->window, v.crop.sizeY.c_str(), UnitOf(v.crop.sizeUnit), nullptr);
             if (!(x > 0.0)) return Refuse(d, CROP_SIZE_X, kFillConstraintError, "Fill constraint error");
             if (!(y > 0.0)) return Refuse(d, CROP_SIZE_Y, kFillConstraintError, "Fill constraint error");
         }
         return 1;
     case 3:
-        if (TypedLength(d, ITEM_ARC_WIDTH) < 0.0) return Refuse(d, ITEM_ARC_WIDTH);
-        if (TypedLength(d, ITEM_ARC_RADIUS) < 0.0) return Refuse(d, ITEM_ARC_RADIUS);
-        if (ReadRealText(FieldText(d->values, ITEM_ARC_ECCENTRICITY)) < 0.0) return Refuse(d, ITEM_ARC_ECCENTRICITY);
+        if (TypedLength(d, v.arcWidth) < 0.0) return Refuse(d, ITEM_ARC_WIDTH);
+        if (TypedLength(d, v.arcRadius) < 0.0) return Refuse(d, ITEM_ARC_RADIUS);
+        if (ReadRealText(v.eccentricity.text.c_str()) < 0.0) return Refuse(d, ITEM_ARC_ECCENTRICITY);
         return 1;
     case 4:
-        if (TypedLength(d, ITEM_ARC_WIDTH) < 0.0) return Refuse(d, ITEM_ARC_WIDTH);
-        if (TypedLength(d, ITEM_ARC_RADIUS) < 0.0) return Refuse(d, ITEM_ARC_RADIUS);
-        if (TypedLength(d, ITEM_SPIRAL_END_RADIUS) < 0.0) return Refuse(d, ITEM_SPIRAL_END_RADIUS);
+        if (TypedLength(d, v.arcWidth) < 0.0) return Refuse(d, ITEM_ARC_WIDTH);
+        if (TypedLength(d, v.arcRadius) < 0.0) return Refuse(d, ITEM_ARC_RADIUS);
+        if (TypedLength(d, v.spiralEndRadius) < 0.0) return Refuse(d, ITEM_SPIRAL_END_RADIUS);
         return 1;
     case 5: {
-        int type = SelectedOr(d, ITEM_PAD_TYPE_COMBO, 0) & 7;
-        double hole = TypedLength(d, ITEM_PAD_DRILL);
+        int type = SelectedOr(v.padType, 0) & 7;
+        double hole = TypedLength(d, v.padDrill);
         bool surface = type & kPadSurface;
         if (surface && layer == 0) return Refuse(d, LAYER_COMBO, kPadLayerConflict, "Pad layer/type conflict");
         if (surface && hole != 0.0) return Refuse(d, ITEM_PAD_DRILL, kPadHoleConflict, "Pad type/drill conflict");
-        if (type >= 1 && type <= 3 && FieldIsFilled(d->values, ITEM_PAD_PIN_NAME) && hole == 0.0)
+        if (type >= 1 && type <= 3 && Filled(v.pin.text) && hole == 0.0)
             return Refuse(d, ITEM_PAD_DRILL, kPadNoHole, "Pad type/drill conflict");
         // Sizes must be above zero: a negative size draws nothing sensible.
-        if (!(TypedLength(d, ITEM_PAD_SIZE_X) > 0.0))
-            return Refuse(d, ITEM_PAD_SIZE_X, kPadSizeError, "Pad XY size error");
-        if (!(TypedLength(d, ITEM_PAD_SIZE_Y) > 0.0))
-            return Refuse(d, ITEM_PAD_SIZE_Y, kPadSizeError, "Pad XY size error");
+        if (!(TypedLength(d, v.padSizeX) > 0.0)) return Refuse(d, ITEM_PAD_SIZE_X, kPadSizeError, "Pad XY size error");
+        if (!(TypedLength(d, v.padSizeY) > 0.0)) return Refuse(d, ITEM_PAD_SIZE_Y, kPadSizeError, "Pad XY size error");
         if (hole < 0.0) return Refuse(d, ITEM_PAD_DRILL);
         return 1;
     }
     case 6: {
-        if (!(TypedLength(d, ITEM_TEXT_SIZE) > 0.0))
+        if (!(TypedLength(d, v.textSize) > 0.0))
             return f->edit ? Refuse(d, ITEM_TEXT_SIZE, kEditTextSizeError, "Edit Text Error")
                            : Refuse(d, ITEM_TEXT_SIZE, kPlaceTextSizeError, "Place Text Error");
         if (f->edit) {
-            std::string text = std::string(FieldText(d->values, ITEM_DATA_STRING)).substr(0, 256);
+            std::string text = v.dataString.text.substr(0, 256);
             bool shown = false;
             for (char c : text)
                 if (uint8_t(c) > 32) shown = true;
@@ -624,42 +614,41 @@ static uint32_t EditResultWord(const ItemDialog* d, int button) {
     uint32_t word = 0;
     for (int scope = 0; scope < 4; scope++)
         if (d->form->scopeButtons[scope] == button) word |= uint32_t(scope + 1) << d->form->scopeShift;
-    int filters = d->form->kind == 1 ? ITEM_LINE_FILTERS : d->form->kind == 3 ? ITEM_ARC_FILTERS : 0;
-    if (filters)
+    if (d->form->kind == 1 || d->form->kind == 3)
         for (int i = 0; i < 4; i++)
-            if (IsChecked(d->values, filters + i)) word |= 1u << (24 + i);
-    const int* rows = RowsOf(d->form->kind);
+            if (d->fields.filters[i].checked) word |= 1u << (24 + i);
+    const ItemRowMember* rows = ItemRowsByBit(d->form->kind);
     for (int b = 0; b < kRowCount; b++) {
         if (!rows[b]) continue;
-        if (IsChecked(d->values, rows[b] + 2)) word |= 1u << (12 + b);
-        if (IsChecked(d->values, rows[b] + 3)) word |= 1u << b;
+        const ItemRow& row = d->fields.*rows[b];
+        if (row.scrutinize) word |= 1u << (12 + b);
+        if (row.modify) word |= 1u << b;
     }
     return word;
 }
 
 static void RebuildRecord(ItemDialog* d, Cell* record) {
     const ItemTemplate* f = d->form;
-    const ListEntry* layerEntry = SelectedEntry(d->values, LAYER_COMBO);
+    const ItemFields& v = d->fields;
+    const ListEntry* layerEntry = SelectedEntry(v.layer.list);
     bool layerChosen = layerEntry && layerEntry->record;
     FreeChain(record);
     // Arcs and spirals keep their layer when none is chosen; the others store 65535.
     if (layerChosen) record->value = uint16_t(layerEntry->data);
     else if (!(f->edit && (f->kind == 3 || f->kind == 4))) record->value = 0xFFFF;
-    int origin = f->edit ? SelectedOr(d, ITEM_ORIGIN_COMBO, 0) & 0x0F : 0;
+    int origin = f->edit ? SelectedOr(v.origin, 0) & 0x0F : 0;
     switch (f->kind) {
     case 1:
     case 2: {
-        int style = SelectedOr(d, ITEM_LINE_STYLE, 0) & (f->kind == 1 ? 3 : 7);
-        AddLength(d, record, kLineWidth, uint16_t(style | origin << 4), ITEM_LINE_WIDTH);
-        if (f->kind == 1) AddAngle(d, record, kLineBulge, ITEM_LINE_BULGE, 1);
+        int style = SelectedOr(v.lineStyle, 0) & (f->kind == 1 ? 3 : 7);
+        AddLength(d, record, kLineWidth, uint16_t(style | origin << 4), v.lineWidth);
+        if (f->kind == 1) AddAngle(record, kLineBulge, v.bulge, 1);
         AddColour(d, record);
-        if (f->kind == 2 && !f->edit && IsChecked(d->values, FILL_RECTANGULAR)) {
-            int type = IsChecked(d->values, CROP_FIXED_SIZE) ? kConstraintFixedSize
-                       : IsChecked(d->values, CROP_FIXED_ASPECT) ? kConstraintFixedAspect
-                                                    : kConstraintUnconstrained;
+        if (f->kind == 2 && !f->edit && v.crop.rectangular) {
+            int type = FillConstraintType(v.crop);
             Cell x{}, y{};
-            ReadLengthText(d->window, FieldText(d->values, CROP_SIZE_X), ComboUnit(d, CROP_SIZE_UNIT), &x);
-            ReadLengthText(d->window, FieldText(d->values, CROP_SIZE_Y), ComboUnit(d, CROP_SIZE_UNIT), &y);
+            ReadLengthText(d->window, v.crop.sizeX.c_str(), UnitOf(v.crop.sizeUnit), &x);
+            ReadLengthText(d->window, v.crop.sizeY.c_str(), UnitOf(v.crop.sizeUnit), &y);
             auto asFloat = [](const Cell& c) { return ClampToFloat(GetCellValue(&c)); };
             uint8_t sub = x.subType > y.subType ? x.subType : y.subType;
             ChainAppendFields(record, kLineConstraint, sub, uint16_t(type), WordOfFloat(asFloat(x)),
@@ -669,46 +658,46 @@ static void RebuildRecord(ItemDialog* d, Cell* record) {
     }
     case 3: {
         AddColour(d, record);
-        AddLength(d, record, kArcWidth, uint16_t(origin << 4), ITEM_ARC_WIDTH);
-        AddLength(d, record, kArcRadius, 0, ITEM_ARC_RADIUS);
-        AddAngle(d, record, kArcStart, ITEM_ARC_START, 0);
-        AddAngle(d, record, kArcSweep, ITEM_ARC_SWEEP, 0);
+        AddLength(d, record, kArcWidth, uint16_t(origin << 4), v.arcWidth);
+        AddLength(d, record, kArcRadius, 0, v.arcRadius);
+        AddAngle(record, kArcStart, v.arcStart, 0);
+        AddAngle(record, kArcSweep, v.arcSweep, 0);
         Cell* e = ChainAppend(record, MakeItemTagWord(kArcEccentricity, 0, 0));
         if (e) {
-            double v = ReadLengthText(nullptr, FieldText(d->values, ITEM_ARC_ECCENTRICITY), kNoUnitCombo, e);
+            double ratio = ReadLengthText(nullptr, v.eccentricity.text.c_str(), kNoUnitCombo, e);
             e->subType &= 0x0F;
             // A circle is stored as 0; above 1 the ellipse's axes are the other way round.
-            if (v == 1.0) {
+            if (ratio == 1.0) {
                 e->a.d = 0.0;
                 e->subType = 0;
-            } else if (v > 1.0) {
-                e->a.d = 1.0 / v;
+            } else if (ratio > 1.0) {
+                e->a.d = 1.0 / ratio;
                 e->b.u = 0;
                 e->subType = ValueSubType(4, 0);
             }
         }
-        AddAngle(d, record, kArcRotation, ITEM_ARC_ROTATION, 0);
+        AddAngle(record, kArcRotation, v.arcRotation, 0);
         break;
     }
     case 4:
         AddColour(d, record);
-        AddLength(d, record, kSpiralWidth, uint16_t(origin << 4), ITEM_ARC_WIDTH);
-        AddLength(d, record, kSpiralRadius1, 0, ITEM_ARC_RADIUS);
-        AddLength(d, record, kSpiralRadius2, 0, ITEM_SPIRAL_END_RADIUS);
-        AddAngle(d, record, kSpiralAngle1, ITEM_ARC_START, 0);
-        AddAngle(d, record, kSpiralAngle2, ITEM_ARC_SWEEP, 0);
+        AddLength(d, record, kSpiralWidth, uint16_t(origin << 4), v.arcWidth);
+        AddLength(d, record, kSpiralRadius1, 0, v.arcRadius);
+        AddLength(d, record, kSpiralRadius2, 0, v.spiralEndRadius);
+        AddAngle(record, kSpiralAngle1, v.arcStart, 0);
+        AddAngle(record, kSpiralAngle2, v.arcSweep, 0);
         break;
     case 5: {
-        int type = SelectedOr(d, ITEM_PAD_TYPE_COMBO, 0) & 7;
+        int type = SelectedOr(v.padType, 0) & 7;
         ChainAppend(record, MakeItemTagWord(kPadType, uint8_t(type | origin << 4), 0));
         AddColour(d, record);
-        AddLength(d, record, kPadSizeX, 0, ITEM_PAD_SIZE_X);
-        AddLength(d, record, kPadSizeY, 0, ITEM_PAD_SIZE_Y);
-        AddLength(d, record, kPadHole, 0, ITEM_PAD_DRILL);
-        AddAngle(d, record, kPadRotation, ITEM_PAD_ROTATION, 0);
+        AddLength(d, record, kPadSizeX, 0, v.padSizeX);
+        AddLength(d, record, kPadSizeY, 0, v.padSizeY);
+        AddLength(d, record, kPadHole, 0, v.padDrill);
+        AddAngle(record, kPadRotation, v.padRotation, 0);
         // Digits only: a pin number (clamped to what the word holds); any
         // other character: a pin name.
-        std::string pin = std::string(FieldText(d->values, ITEM_PAD_PIN_NAME)).substr(0, 256);
+        std::string pin = v.pin.text.substr(0, 256);
         bool digits = pin.find_first_not_of("0123456789") == std::string::npos;
         Cell* record11 = ChainAppend(record, MakeItemTagWord(kPadPin, 0, 0));
         if (record11) {
@@ -719,21 +708,20 @@ static void RebuildRecord(ItemDialog* d, Cell* record) {
     }
     case 6: {
         AddColour(d, record);
-        AddLength(d, record, kTextHeight, 0, ITEM_TEXT_SIZE);
-        int mirrored = SelectedOr(d, ITEM_TEXT_MIRROR_COMBO, 0) == 1;
+        AddLength(d, record, kTextHeight, 0, v.textSize);
+        int mirrored = SelectedOr(v.mirror, 0) == 1;
         if (f->edit)
             ChainAppendFields(record, kTextLength, 6, 0, WordOf(mirrored ? -1.0 : 1.0), WordOfInt(0));
-        AddAngle(d, record, kTextRotation, ITEM_TEXT_ROTATION, 0);
-        AddLength(d, record, kTextArc, 0, ITEM_TEXT_ARC_RADIUS);
-        AddPlain(d, record, kTextAspect, ITEM_TEXT_ASPECT);
-        const ListEntry* font = SelectedEntry(d->values, ITEM_FONT_COMBO);
+        AddAngle(record, kTextRotation, v.textRotation, 0);
+        AddLength(d, record, kTextArc, 0, v.textArcRadius);
+        AddPlain(record, kTextAspect, v.aspect);
+        const ListEntry* font = SelectedEntry(v.font.list);
         // "<select new font>" left chosen stores font 0 rather than 65535.
         uint32_t fontNumber = font && font->data >= 0 ? uint32_t(font->data) & 0xFFFF : 0;
-        uint32_t style = uint32_t(SelectedOr(d, ITEM_TEXT_STYLE_COMBO, 0) & 15);
+        uint32_t style = uint32_t(SelectedOr(v.textStyle, 0) & 15);
         CellWord b;
         b.u = fontNumber | style << 16;
-        ChainAppendFields(record, kTextFormat, uint8_t(mirrored), 0, WordOfInt(SelectedOr(d, ITEM_TEXT_ANCHOR_COMBO, 0) & 15),
-                          b);
+        ChainAppendFields(record, kTextFormat, uint8_t(mirrored), 0, WordOfInt(SelectedOr(v.anchor, 0) & 15), b);
         break;
     }
     default: break;
@@ -741,9 +729,9 @@ static void RebuildRecord(ItemDialog* d, Cell* record) {
     if (f->edit && f->kind != 6) AddSignal(d, record);
     // A text's string may begin with blanks (it holds a displayable character,
     // checked above); the data string of the other kinds must not.
-    bool textString = f->kind == 6 && FieldText(d->values, ITEM_DATA_STRING)[0];
-    if (f->edit && (textString || FieldIsFilled(d->values, ITEM_DATA_STRING))) {
-        std::string text = std::string(FieldText(d->values, ITEM_DATA_STRING)).substr(0, 1024);
+    bool textString = f->kind == 6 && !v.dataString.text.empty();
+    if (f->edit && (textString || Filled(v.dataString.text))) {
+        std::string text = v.dataString.text.substr(0, 1024);
         AddText(record, text.c_str());
     }
 }
@@ -970,7 +958,7 @@ int AddChosenFont(ItemDialog* d, const char* face, int bold, int italic) {
     for (int i = 0; i < kFontTableSlots; i++) slots[i] = FontTable[i].name;
     int number = FindFont(d->head, name.c_str(), 1, slots);
     if (number == 0 && std::strcmp(FontTable[0].name, name.c_str()) != 0) return -1;   // none found or made
-    ListFill& fill = d->values.lists[ITEM_FONT_COMBO];
+    ListFill& fill = d->fields.font.list;
     for (size_t i = 0; i < fill.entries.size(); i++)
         if (fill.entries[i].text == name) {
             fill.selection = int(i);

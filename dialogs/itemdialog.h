@@ -3,8 +3,8 @@
 // DefaultPad or DefaultText record, and the edit dialogs, which show the
 // record the Edit menu filled from the picked item and end with a result
 // word (scope, filters, the parameters to compare and to change). Here is
-// everything but the controls: the templates' table, filling the controls'
-// values from the record, marking changed rows, checking and storing the
+// everything but the controls: the templates' table, filling the fields
+// from the record, marking changed rows, checking and storing the
 // values on confirm. win32/itemdialog.cpp is the dialog procedure.
 #pragma once
 
@@ -12,7 +12,7 @@
 #include <string>
 
 #include "core/cell.h"
-#include "dialogs/dialogvalues.h"
+#include "dialogs/fillers.h"
 #include "core/editwindow.h"
 #include "resources/dialogbuttons.rh"
 #include "resources/dialogs.rh"
@@ -37,12 +37,81 @@ const ItemTemplate* FindItemTemplate(int command);
 extern const ItemTemplate kItemTemplates[];
 extern const int kItemTemplateCount;
 
+// One value row of a template: its field (an edit field or a combo box),
+// the unit combo or static beside it and, in the edit templates, the row's
+// scrutinize and modify boxes.
+struct ItemRow {
+    bool shown = false;          // the template has the row and the dialog filled it
+    std::string text;            // an edit field's text
+    ListFill list;               // a combo box field's entries
+    ListFill unit;               // the unit combo; no entries: the row has none
+    std::string unitText;        // a static in the unit combo's place ("Ratio: W/H")
+    bool boxes = false;          // the row has scrutinize and modify boxes
+    bool scrutinize = false;     // compare the parameter ("Scrutinize")
+    bool modify = false;         // change the parameter ("Modify")
+    bool disabled = false;       // the field, its spin bar, boxes and unit
+};
+
+// One of the filter boxes of "EditLine" and "EditArc".
+struct ItemFilterBox {
+    std::string text;
+    bool checked = false;
+    bool disabled = false;
+};
+
+// The rectangle constraint: the fill steps' in "PlaceFill", the crop's in "PixCRRS".
+struct CropFields {
+    bool freeform = false, rectangular = false;    // "PlaceFill": the fill styles
+    bool unconstrained = false, fixedSize = false, fixedAspect = false;
+    bool targetRings = false, remember = false;    // "PixCRRS"
+    std::string sizeX, sizeY, ringRadius;          // the ring radius: "PixCRRS"
+    ListFill sizeUnit;
+    bool choiceDisabled = false;   // "PlaceFill": the three constraint buttons
+    bool sizeDisabled = false;     // X and Y
+    bool unitDisabled = false;
+    bool ringsDisabled = false;    // "PixCRRS": the target rings box and the ring radius
+};
+
+// "PixQDOR": the target rectangle and resolution.
+struct QuadFields {
+    std::string resolution, width, height, margin;
+    ListFill unit;
+    bool crop = false;             // "Crop to size"
+    bool absolute = false;         // "Fit to Absolute target rectangle size"
+    bool targetDisabled = false;   // resolution, width, height and unit
+    bool marginDisabled = false;
+};
+
+// What the templates show and what Confirm reads, a member per control.
+// Rows that several kinds share (the widths, the arc's radius and angles,
+// the colour) are one member.
+struct ItemFields {
+    ItemRow layer;
+    ItemRow lineWidth, lineStyle, bulge;                 // line and fill (a fill's outline and fill style)
+    ItemRow arcWidth, arcRadius, arcStart, arcSweep;     // arc and spiral (a spiral's start radius, end angle)
+    ItemRow eccentricity, arcRotation, spiralEndRadius;
+    ItemRow padType, padSizeX, padSizeY, padDrill, padRotation, pin;
+    ItemRow textSize, textRotation, textArcRadius, aspect, anchor, mirror, font, textStyle;
+    ItemRow dataString;                                  // edit: the data string, a text's string
+    ItemRow colour;
+    ItemRow signal, origin;                              // edit
+    std::string colourSwatch;                            // the colour with 8 digits, as the swatch draws it
+    ItemFilterBox filters[4];                            // "EditLine", "EditArc": component, block, highlight, matching
+    bool scopeDisabled[4] = {};                          // edit: by scope button
+    bool hideHelpTips = false;
+    CropFields crop;
+    QuadFields quad;
+};
+
+// A row of ItemFields, for the tables that walk the rows.
+using ItemRowMember = ItemRow ItemFields::*;
+
 struct ItemDialog {
     const ItemTemplate* form;
     EditingWindow* window;
     Cell* head;                // the window's active DataFile
     int editPickFlags;         // edit templates: kPick* bits
-    DialogValues values;
+    ItemFields fields;
     int mainConfirm;           // the button Enter triggers once a value changed
     int enterTarget;           // the button Enter triggers now
     // Set when a confirm is refused: the field to focus, and the message box
@@ -52,28 +121,27 @@ struct ItemDialog {
     const char* caption;
 };
 
-// Fills the dialog's values from its default record (made when missing).
+// Fills the dialog's fields from its default record (made when missing).
 // 0 for an unknown CommandCode or a window without a document.
 int InitItemDialog(ItemDialog* d, EditingWindow* window, int command, int editPickFlags);
 
-// A value of control `id` was changed by the user (a typed field, a combo
-// selection, a spin step): Enter now confirms, and in the edit templates the
-// row's scrutinize and modify boxes are checked.
-void NoteItemDialogChange(ItemDialog* d, int id);
+// A value was changed by the user (a typed field, a combo selection, a spin
+// step) in `row`, or in a control outside the rows (null): Enter now
+// confirms, and in the edit templates the row's scrutinize and modify boxes
+// are checked.
+void NoteItemDialogChange(ItemDialog* d, ItemRow* row);
 
-// The unit combo `comboId` (a row's field id + 4) now selects `newUnit`:
-// the field's number is converted from the unit shown before. Answers 1
-// when the field was rewritten.
-int ChangeItemDialogUnit(ItemDialog* d, int comboId, int newUnit);
+// The unit combo of `row` now selects `newUnit`: the field's number is
+// converted from the unit shown before. Answers 1 when the field was
+// rewritten, 0 for a row without a unit combo.
+int ChangeItemDialogUnit(ItemDialog* d, ItemRow* row, int newUnit);
 
-// A spin step of a pad size (`bar` the spin bar of size x or y) while both
+// A spin step of a pad size (`spun` the row of size x or y) while both
 // sizes hold the same length: the spun field is stepped at its last shown
 // digit and the other takes the same length, so a square pad stays square.
-// Answers 0, changing nothing, for another bar or unequal sizes: the field
+// Answers 0, changing nothing, for another row or unequal sizes: the field
 // then spins on its own.
-constexpr int kPadSizeXSpin = ITEM_SPIN(ITEM_PAD_SIZE_X);
-constexpr int kPadSizeYSpin = ITEM_SPIN(ITEM_PAD_SIZE_Y);
-int StepSquarePadSize(ItemDialog* d, int bar, int step);
+int StepSquarePadSize(ItemDialog* d, ItemRow* spun, int step);
 
 // The fill styles' radio buttons of "PlaceFill": which constraint controls
 // are enabled.

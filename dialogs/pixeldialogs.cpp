@@ -13,8 +13,6 @@
 
 QuadTarget QuadTargetMemory = {};
 
-constexpr int kCropFields[3] = {CROP_SIZE_X, CROP_SIZE_Y, CROP_RING_RADIUS};   // X, Y, ring radius
-
 static double Factor(const ItemDialog* d, int unit) {
     if (unit <= 0 || unit >= kUnitCount) return 1.0;
     double f = d->window->UnitsTable[unit].factor;
@@ -27,17 +25,12 @@ static std::string Real(double v, int decimals) {
     return buffer;
 }
 
-static void PutUnits(ItemDialog* d, int comboId, int unit) {
-    ListFill& fill = d->values.lists[comboId];
+static void PutUnits(ItemDialog* d, ListFill* combo, int unit) {
+    ListFill& fill = *combo;
     fill = ListFill{};
     int count = UnitTableCount(d->window);
     for (int i = 0; i < count; i++) fill.entries.push_back({UnitLongName(d->window->UnitsTable[i].name, 0), nullptr, i});
     fill.selection = unit >= 0 && unit < count ? unit : 0;
-}
-
-static void Enable(ItemDialog* d, int id, bool on) {
-    if (on) d->values.disabled.erase(id);
-    else d->values.disabled.insert(id);
 }
 
 int InitCropDialog(ItemDialog* d) {
@@ -62,15 +55,16 @@ int InitCropDialog(ItemDialog* d) {
         Cell* ring = FindSubCell(fillRecord, kLineRingRadius);
         r = ring ? ring->a.f[0] * f : std::min(x, y) / 2;
     }
-    d->values.texts[CROP_SIZE_X] = Real(x, 3);
-    d->values.texts[CROP_SIZE_Y] = Real(y, 3);
-    d->values.texts[CROP_RING_RADIUS] = Real(r, 3);
-    PutUnits(d, CROP_SIZE_UNIT, sub >> 4);
-    d->values.checks[CROP_REMEMBER] = (type & 0x80) != 0;
-    d->values.checks[CROP_TARGET_RINGS] = (type & 4) != 0;
-    d->values.checks[CROP_FIXED_SIZE] = (type & 3) == 3;
-    d->values.checks[CROP_FIXED_ASPECT] = (type & 3) == 2;
-    d->values.checks[CROP_UNCONSTRAINED] = (type & 3) != 3 && (type & 3) != 2;
+    CropFields& c = d->fields.crop;
+    c.sizeX = Real(x, 3);
+    c.sizeY = Real(y, 3);
+    c.ringRadius = Real(r, 3);
+    PutUnits(d, &c.sizeUnit, sub >> 4);
+    c.remember = (type & 0x80) != 0;
+    c.targetRings = (type & 4) != 0;
+    c.fixedSize = (type & 3) == 3;
+    c.fixedAspect = (type & 3) == 2;
+    c.unconstrained = (type & 3) != 3 && (type & 3) != 2;
     UpdatePixelDialogControls(d);
     return 1;
 }
@@ -82,58 +76,60 @@ int InitQuadDialog(ItemDialog* d) {
     int unit = (t.units >> 4) & 0x0F;
     double f = Factor(d, unit);
     int decimals = std::strcmp(d->window->UnitsTable[unit].name, "Pixels") == 0 ? 0 : 3;
-    d->values.texts[QDOR_WIDTH] = Real(t.width * f, decimals);
-    d->values.texts[QDOR_HEIGHT] = Real(t.height * f, decimals);
+    QuadFields& q = d->fields.quad;
+    q.width = Real(t.width * f, decimals);
+    q.height = Real(t.height * f, decimals);
     Cell resolution{};
     resolution.a.d = t.resolution;
     resolution.subType = ValueSubType(6, unit);
     char buffer[kFieldBufferSize];
     OutCursor out = OutCursorOf(buffer, sizeof buffer);
     FormatFractionLengthText(d->window, out, &resolution);
-    d->values.texts[QDOR_RESOLUTION] = buffer;
-    PutUnits(d, QDOR_UNIT, unit);
-    d->values.checks[QDOR_CROP] = (t.flags & 1) != 0;
-    d->values.checks[QDOR_ABSOLUTE] = (t.flags & 2) == 0;
-    d->values.texts[QDOR_MARGIN] = std::to_string(t.margin);
+    q.resolution = buffer;
+    PutUnits(d, &q.unit, unit);
+    q.crop = (t.flags & 1) != 0;
+    q.absolute = (t.flags & 2) == 0;
+    q.margin = std::to_string(t.margin);
     UpdatePixelDialogControls(d);
     return 1;
 }
 
 void UpdatePixelDialogControls(ItemDialog* d) {
     if (d->form->command == CMD_EDIT_CROP) {
-        bool fixed = IsChecked(d->values, CROP_FIXED_SIZE), aspect = IsChecked(d->values, CROP_FIXED_ASPECT);
-        Enable(d, CROP_SIZE_X, fixed || aspect);
-        Enable(d, CROP_SIZE_Y, fixed || aspect);
-        Enable(d, CROP_SIZE_UNIT, fixed);
-        Enable(d, CROP_TARGET_RINGS, fixed);
-        Enable(d, CROP_RING_RADIUS, fixed);
+        CropFields& c = d->fields.crop;
+        c.sizeDisabled = !(c.fixedSize || c.fixedAspect);
+        c.unitDisabled = !c.fixedSize;
+        c.ringsDisabled = !c.fixedSize;
     } else {
-        bool fit = IsChecked(d->values, QDOR_ABSOLUTE);
-        for (int id : {QDOR_RESOLUTION, QDOR_WIDTH, QDOR_HEIGHT, QDOR_UNIT}) Enable(d, id, fit);
-        Enable(d, QDOR_MARGIN, IsChecked(d->values, QDOR_CROP));
+        QuadFields& q = d->fields.quad;
+        q.targetDisabled = !q.absolute;
+        q.marginDisabled = !q.crop;
     }
 }
 
-void ChangePixelDialogUnit(ItemDialog* d, int comboId, int newUnit) {
-    ListFill& fill = d->values.lists[comboId];
+void ChangePixelDialogUnit(ItemDialog* d, ListFill* combo, int newUnit) {
+    ListFill& fill = *combo;
     int old = fill.selection < 0 ? 0 : fill.selection;
     fill.selection = newUnit;
     double scale = Factor(d, newUnit) / Factor(d, old);
-    if (comboId == CROP_SIZE_UNIT) {
-        for (int id : kCropFields) d->values.texts[id] = Real(ReadRealText(FieldText(d->values, id)) * scale, 3);
-    } else if (comboId == QDOR_UNIT) {
+    CropFields& c = d->fields.crop;
+    QuadFields& q = d->fields.quad;
+    if (combo == &c.sizeUnit) {
+        for (std::string* text : {&c.sizeX, &c.sizeY, &c.ringRadius})
+            *text = Real(ReadRealText(text->c_str()) * scale, 3);
+    } else if (combo == &q.unit) {
         int decimals = newUnit >= 0 && newUnit < kUnitCount && std::strcmp(d->window->UnitsTable[newUnit].name, "Pixels") == 0 ? 0 : 3;
-        for (int id : {QDOR_WIDTH, QDOR_HEIGHT})
-            d->values.texts[id] = Real(ReadRealText(FieldText(d->values, id)) * scale, decimals);
+        for (std::string* text : {&q.width, &q.height})
+            *text = Real(ReadRealText(text->c_str()) * scale, decimals);
         Cell resolution{};
-        resolution.a.d = ReadRealText(FieldText(d->values, QDOR_RESOLUTION)) / Factor(d, old);
+        resolution.a.d = ReadRealText(q.resolution.c_str()) / Factor(d, old);
         resolution.subType = ValueSubType(6, newUnit);
         char buffer[kFieldBufferSize];
         OutCursor out = OutCursorOf(buffer, sizeof buffer);
         FormatFractionLengthText(d->window, out, &resolution);
-        d->values.texts[QDOR_RESOLUTION] = buffer;
+        q.resolution = buffer;
     }
-    NoteItemDialogChange(d, comboId);
+    NoteItemDialogChange(d, nullptr);
 }
 
 static int Refuse(ItemDialog* d, int field, const char* message, const char* caption) {
@@ -150,16 +146,16 @@ static const char kQuadError[] =
     "You must enter a target XY image size\nand a target pixel resolution.\n\nPlease enter all parameters.";
 
 int ConfirmCropDialog(ItemDialog* d, uint32_t* result) {
-    int type = IsChecked(d->values, CROP_FIXED_SIZE)
-                   ? (IsChecked(d->values, CROP_TARGET_RINGS) ? kConstraintTargetRings : kConstraintFixedSize)
-               : IsChecked(d->values, CROP_FIXED_ASPECT) ? kConstraintFixedAspect
-                                                         : kConstraintUnconstrained;
-    int unit = SelectedIndex(d->values, CROP_SIZE_UNIT);
+    const CropFields& c = d->fields.crop;
+    int type = c.fixedSize     ? (c.targetRings ? kConstraintTargetRings : kConstraintFixedSize)
+               : c.fixedAspect ? kConstraintFixedAspect
+                               : kConstraintUnconstrained;
+    int unit = c.sizeUnit.selection;
     if (unit < 0) unit = 0;
     Cell x{}, y{}, r{};
-    double vx = ReadLengthText(d->window, FieldText(d->values, CROP_SIZE_X), unit, &x);
-    double vy = ReadLengthText(d->window, FieldText(d->values, CROP_SIZE_Y), unit, &y);
-    double vr = ReadLengthText(d->window, FieldText(d->values, CROP_RING_RADIUS), unit, &r);
+    double vx = ReadLengthText(d->window, c.sizeX.c_str(), unit, &x);
+    double vy = ReadLengthText(d->window, c.sizeY.c_str(), unit, &y);
+    double vr = ReadLengthText(d->window, c.ringRadius.c_str(), unit, &r);
     // Checked before anything is stored, so that escaping afterwards keeps the old values.
     if (type >= kConstraintFixedAspect && !(vx > 0.0))
         return Refuse(d, CROP_SIZE_X, kCropError, "Pix constraint error");
@@ -172,7 +168,7 @@ int ConfirmCropDialog(ItemDialog* d, uint32_t* result) {
     ChainAppendFields(record, kLineConstraint, x.subType, uint16_t(type), WordOfFloat(ClampToFloat(vx)), WordOfFloat(ClampToFloat(vy)));
     ChainAppendFields(record, kLineRingRadius, r.subType, 0, WordOfFloat(ClampToFloat(vr)), WordOfInt(0));
     EditingWindow* w = d->window;
-    if (IsChecked(d->values, CROP_REMEMBER)) {
+    if (c.remember) {
         w->CropMemoryFlags = type | 0x80;
         w->CropMemoryUnits = x.subType;
         w->CropMemoryX = vx;
@@ -186,12 +182,13 @@ int ConfirmCropDialog(ItemDialog* d, uint32_t* result) {
 }
 
 int ConfirmQuadDialog(ItemDialog* d, uint32_t* result) {
-    int unit = SelectedIndex(d->values, QDOR_UNIT);
+    const QuadFields& q = d->fields.quad;
+    int unit = q.unit.selection;
     if (unit < 0) unit = 0;
     Cell wc{}, hc{}, rc{};
-    double width = ReadLengthText(d->window, FieldText(d->values, QDOR_WIDTH), unit, &wc);
-    double height = ReadLengthText(d->window, FieldText(d->values, QDOR_HEIGHT), unit, &hc);
-    double resolution = ReadLengthText(d->window, FieldText(d->values, QDOR_RESOLUTION), unit, &rc);
+    double width = ReadLengthText(d->window, q.width.c_str(), unit, &wc);
+    double height = ReadLengthText(d->window, q.height.c_str(), unit, &hc);
+    double resolution = ReadLengthText(d->window, q.resolution.c_str(), unit, &rc);
     if (!(resolution > 0.0)) resolution = 1.0 / 300.0;
     if (!(width > 0.0)) return Refuse(d, QDOR_WIDTH, kQuadError, "Pix rectangle error");
     if (!(height > 0.0)) return Refuse(d, QDOR_HEIGHT, kQuadError, "Pix rectangle error");
@@ -200,8 +197,8 @@ int ConfirmQuadDialog(ItemDialog* d, uint32_t* result) {
     t.height = height;
     t.resolution = resolution;
     t.units = std::max(wc.subType, hc.subType);
-    t.flags = (IsChecked(d->values, QDOR_CROP) ? 1 : 0) | (IsChecked(d->values, QDOR_ABSOLUTE) ? 0 : 2);
-    t.margin = int32_t(ReadClampedInt(FieldText(d->values, QDOR_MARGIN), 0, 65535));
+    t.flags = (q.crop ? 1 : 0) | (q.absolute ? 0 : 2);
+    t.margin = int32_t(ReadClampedInt(q.margin.c_str(), 0, 65535));
     EditingWindow* w = d->window;
     w->QuadTargetWidth = t.width;
     w->QuadTargetHeight = t.height;

@@ -17,11 +17,12 @@ extern QuadTarget QuadTargetMemory;
 int InitCropDialog(ItemDialog* d);
 int InitQuadDialog(ItemDialog* d);
 // A check box of the two templates changed: the controls it governs are
-// enabled or disabled in `d->values.disabled`.
+// enabled or disabled in `d->fields`.
 void UpdatePixelDialogControls(ItemDialog* d);
-// The unit combo 2146 or 2616 now selects `newUnit`: the fields it governs
-// are converted from the unit shown before.
-void ChangePixelDialogUnit(ItemDialog* d, int comboId, int newUnit);
+// The unit combo `combo` (the constraint's `crop.sizeUnit` or `quad.unit`)
+// now selects `newUnit`: the fields it governs are converted from the unit
+// shown before.
+void ChangePixelDialogUnit(ItemDialog* d, ListFill* combo, int newUnit);
 // As ConfirmItemDialog: 1 with `*result` = 1, or 0 with the refusal set and
 // nothing stored.
 int ConfirmCropDialog(ItemDialog* d, uint32_t* result);

@@ -1,4 +1,4 @@
-// The item property dialogs without their controls: values shown from a
+// The item property dialogs without their controls: fields shown from a
 // default record, stored back on confirm with the checks that refuse
 // impossible items, the edit result word, the matching filters, and the
 // edit of one picked item as one undo step.
@@ -46,10 +46,10 @@ protected:
     // Opens the template and selects the layer by number in the layer combo.
     void Open(int command, int pickFlags = 0) { ASSERT_EQ(InitItemDialog(&d, window, command, pickFlags), 1); }
     void SelectLayer(int layer) {
-        ListFill& f = d.values.lists[LAYER_COMBO];
+        ListFill& f = d.fields.layer.list;
         LayerComboEntries(head, layer, &f);
     }
-    void Select(int id, int index) { d.values.lists[id].selection = index; }
+    void Select(ListFill& combo, int index) { combo.selection = index; }
     Cell* Record() { return FindHeaderRecord(head, d.form->recordKey); }
     EditingWindow* window = nullptr;
     Cell* head = nullptr;
@@ -73,11 +73,11 @@ TEST_F(ItemDialogTest, PlacePadStoresPinsAsNumbersOrRecordsAndReopensThem) {
         SCOPED_TRACE(c.typed);
         Open(20560);
         SelectLayer(1);
-        Select(ITEM_PAD_TYPE_COMBO, 1);
-        d.values.texts[2310] = "0.06";
-        d.values.texts[2320] = "0.06";
-        d.values.texts[2330] = "0.03";
-        d.values.texts[2350] = c.typed;
+        Select(d.fields.padType.list, 1);
+        d.fields.padSizeX.text = "0.06";
+        d.fields.padSizeY.text = "0.06";
+        d.fields.padDrill.text = "0.03";
+        d.fields.pin.text = c.typed;
         uint32_t result = 0;
         ASSERT_EQ(ConfirmItemDialog(&d, 2930, &result), c.typed[0] ? 1 : 1) << (d.message ? d.message : "");
         EXPECT_EQ(result, 1u);
@@ -92,7 +92,7 @@ TEST_F(ItemDialogTest, PlacePadStoresPinsAsNumbersOrRecordsAndReopensThem) {
             EXPECT_EQ(pin->b.cell, nullptr);
         }
         Open(20560);
-        EXPECT_EQ(d.values.texts[2350], c.reopened);
+        EXPECT_EQ(d.fields.pin.text, c.reopened);
     }
 }
 
@@ -112,11 +112,11 @@ TEST_F(ItemDialogTest, PadsThatCannotBeMadeAreRefusedAndTheRecordStaysAsItWas) {
         FreeChain(Record());
         ChainAppendFields(Record(), kPadSizeX, 2, 0, WordOf(0.5), WordOfInt(0));
         SelectLayer(c.layer);
-        Select(ITEM_PAD_TYPE_COMBO, c.type);
-        d.values.texts[2310] = c.x;
-        d.values.texts[2320] = c.y;
-        d.values.texts[2330] = c.hole;
-        d.values.texts[2350] = c.pin;
+        Select(d.fields.padType.list, c.type);
+        d.fields.padSizeX.text = c.x;
+        d.fields.padSizeY.text = c.y;
+        d.fields.padDrill.text = c.hole;
+        d.fields.pin.text = c.pin;
         uint32_t result = 77;
         EXPECT_EQ(ConfirmItemDialog(&d, 2930, &result), 0);
         EXPECT_EQ(result, 77u);
@@ -132,16 +132,16 @@ TEST_F(ItemDialogTest, PadsThatCannotBeMadeAreRefusedAndTheRecordStaysAsItWas) {
 TEST_F(ItemDialogTest, AnglesEccentricityAndColoursAreStoredAsTheRecordKeepsThem) {
     Open(20545);   // PlaceArc
     SelectLayer(1);
-    d.values.texts[2210] = "10mm";
-    d.values.texts[2220] = "1";
-    d.values.texts[2230] = "90";
-    Select(2234, kAngleUnitDegrees);
-    d.values.texts[2240] = "1";
-    Select(2244, kAngleUnitTurns);
-    d.values.texts[2250] = "2";
-    d.values.texts[2260] = "-90";
-    Select(2264, kAngleUnitDegrees);
-    d.values.texts[ITEM_COLOUR_FIELD] = "1FF00FF";   // more than 24 bits
+    d.fields.arcWidth.text = "10mm";
+    d.fields.arcRadius.text = "1";
+    d.fields.arcStart.text = "90";
+    Select(d.fields.arcStart.unit, kAngleUnitDegrees);
+    d.fields.arcSweep.text = "1";
+    Select(d.fields.arcSweep.unit, kAngleUnitTurns);
+    d.fields.eccentricity.text = "2";
+    d.fields.arcRotation.text = "-90";
+    Select(d.fields.arcRotation.unit, kAngleUnitDegrees);
+    d.fields.colour.text = "1FF00FF";   // more than 24 bits
     uint32_t result = 0;
     ASSERT_EQ(ConfirmItemDialog(&d, 2920, &result), 1);
     Cell* r = Record();
@@ -159,26 +159,26 @@ TEST_F(ItemDialogTest, AnglesEccentricityAndColoursAreStoredAsTheRecordKeepsThem
     struct { const char* typed; double stored; } eccentricities[] = {{"1", 0.0}, {"0.5", 0.5}, {"4", 0.25}};
     for (const auto& c : eccentricities) {
         Open(20545);
-        d.values.texts[2220] = "1";
-        d.values.texts[2250] = c.typed;
+        d.fields.arcRadius.text = "1";
+        d.fields.eccentricity.text = c.typed;
         ASSERT_EQ(ConfirmItemDialog(&d, 2920, &result), 1);
         EXPECT_DOUBLE_EQ(FindSubCell(Record(), kArcEccentricity)->a.d, c.stored) << c.typed;
     }
     // The sweep of 0 is shown as a full turn again.
     Open(20545);
-    EXPECT_EQ(d.values.texts[2240], "1");
+    EXPECT_EQ(d.fields.arcSweep.text, "1");
 }
 
 TEST_F(ItemDialogTest, TextSizeAndStringAreChecked) {
     Open(20564);   // PlaceText
-    d.values.texts[2410] = "0";
+    d.fields.textSize.text = "0";
     uint32_t result = 0;
     EXPECT_EQ(ConfirmItemDialog(&d, 2940, &result), 0);
     EXPECT_STREQ(d.caption, "Place Text Error");
-    d.values.texts[2410] = "0.1";
-    Select(ITEM_TEXT_ANCHOR_COMBO, 3);
-    Select(ITEM_TEXT_STYLE_COMBO, 5);
-    Select(ITEM_TEXT_MIRROR_COMBO, 1);
+    d.fields.textSize.text = "0.1";
+    Select(d.fields.anchor.list, 3);
+    Select(d.fields.textStyle.list, 5);
+    Select(d.fields.mirror.list, 1);
     ASSERT_EQ(ConfirmItemDialog(&d, 2940, &result), 1);
     Cell* format = FindSubCell(Record(), kTextFormat);
     EXPECT_EQ(format->a.i, 3);
@@ -186,11 +186,11 @@ TEST_F(ItemDialogTest, TextSizeAndStringAreChecked) {
     EXPECT_EQ(format->subType, 1);
 
     Open(17752);   // EditText
-    d.values.texts[ITEM_DATA_STRING] = "   ";
+    d.fields.dataString.text = "   ";
     EXPECT_EQ(ConfirmItemDialog(&d, 2941, &result), 0);
     EXPECT_EQ(d.badField, ITEM_DATA_STRING);
-    d.values.texts[ITEM_DATA_STRING] = "  \xB5" "F \"quoted\"";
-    Select(ITEM_TEXT_MIRROR_COMBO, 1);
+    d.fields.dataString.text = "  \xB5" "F \"quoted\"";
+    Select(d.fields.mirror.list, 1);
     ASSERT_EQ(ConfirmItemDialog(&d, 2941, &result), 1);
     EXPECT_EQ(FindSubCell(Record(), kTextLength)->a.d, -1.0);
     char text[64];
@@ -200,7 +200,7 @@ TEST_F(ItemDialogTest, TextSizeAndStringAreChecked) {
 
 TEST_F(ItemDialogTest, AReadOnlyDocumentRefusesEveryConfirm) {
     Open(20556);
-    d.values.texts[2110] = "0.01";
+    d.fields.lineWidth.text = "0.01";
     Cell* before = Record()->link;
     SetReadOnly(head, 1);
     uint32_t result = 0;
@@ -212,14 +212,15 @@ TEST_F(ItemDialogTest, AReadOnlyDocumentRefusesEveryConfirm) {
 TEST_F(ItemDialogTest, EnterEscapesUntilAValueChangesAndAChangeMarksItsRow) {
     Open(17740);   // EditLine
     EXPECT_EQ(d.enterTarget, DLG_ESCAPE);
-    EXPECT_EQ(d.values.checks[2112], 1);   // width compared from the start
-    EXPECT_EQ(d.values.checks[2113], 0);
-    EXPECT_EQ(d.values.checks[2132], 0);
-    NoteItemDialogChange(&d, 2134);        // the bulge's unit combo
+    EXPECT_TRUE(d.fields.lineWidth.scrutinize);   // width compared from the start
+    EXPECT_FALSE(d.fields.lineWidth.modify);
+    EXPECT_FALSE(d.fields.bulge.scrutinize);
+    NoteItemDialogChange(&d, &d.fields.bulge);    // e.g. the bulge's unit combo
     EXPECT_EQ(d.enterTarget, 2911);
-    EXPECT_EQ(d.values.checks[2132], 1);
-    EXPECT_EQ(d.values.checks[2133], 1);
-    EXPECT_TRUE(d.values.disabled.count(2912)) << "Entire Component without a component pick";
+    EXPECT_TRUE(d.fields.bulge.scrutinize);
+    EXPECT_TRUE(d.fields.bulge.modify);
+    EXPECT_FALSE(d.fields.lineWidth.modify) << "only the changed row";
+    EXPECT_TRUE(d.fields.scopeDisabled[1]) << "Entire Component without a component pick";
 }
 
 TEST_F(ItemDialogTest, TheEditLineResultWordCarriesScopeFiltersAndRows) {
@@ -235,10 +236,10 @@ TEST_F(ItemDialogTest, TheEditLineResultWordCarriesScopeFiltersAndRows) {
     window->DefinedBlock = &block;
     Open(17740);
     window->DefinedBlock = nullptr;
-    for (int id = 2181; id <= 2184; id++) EXPECT_EQ(d.values.checks[id], 1) << id;
-    EXPECT_EQ(d.values.texts[2181], "Exclude component lines");
-    EXPECT_EQ(d.values.texts[2184], "Edit matching arcs");
-    d.values.checks[2113] = 1;   // modify the width
+    for (int i = 0; i < 4; i++) EXPECT_TRUE(d.fields.filters[i].checked) << i;
+    EXPECT_EQ(d.fields.filters[0].text, "Exclude component lines");
+    EXPECT_EQ(d.fields.filters[3].text, "Edit matching arcs");
+    d.fields.lineWidth.modify = true;
     uint32_t result = 0;
     ASSERT_EQ(ConfirmItemDialog(&d, 2913, &result), 1);
     EXPECT_EQ(result, (3u << 28) | (0xFu << 24) | (1u << 12) | (1u << 13) | (1u << 1));
@@ -277,8 +278,8 @@ TEST_F(ItemDialogTest, AnEditChangesThePickedItemInOneUndoStep) {
     record->value = line->value;
     ChainAppendFields(record, kLineWidth, 2, 0, WordOf(0.01), WordOfInt(0));
     Open(17740);
-    d.values.texts[2110] = "0.025";
-    NoteItemDialogChange(&d, 2110);
+    d.fields.lineWidth.text = "0.025";
+    NoteItemDialogChange(&d, &d.fields.lineWidth);
     uint32_t result = 0;
     ASSERT_EQ(ConfirmItemDialog(&d, d.enterTarget, &result), 1);
     EXPECT_EQ(result >> 28, 1u);
@@ -306,38 +307,39 @@ TEST_F(ItemDialogTest, ASquarePadStaysSquareWhileASizeSpins) {
         const char* x;
         const char* y;
         int yUnit;
-        int bar, step;
+        ItemRow ItemFields::* spun;
+        int step;
         int square;
         const char* newX;
         const char* newY;
     } cases[] = {
-        {"the same text", "0.5", "0.5", 0, kPadSizeXSpin, 1, 1, "0.6", "0.6"},
-        {"more decimals in y", "0.5", "0.50", 0, kPadSizeYSpin, 1, 1, "0.51", "0.51"},
-        {"y in millimetres", "0.5", "12.7", 1, kPadSizeXSpin, -1, 1, "0.4", "10.16"},
-        {"unequal sizes spin alone", "0.5", "0.6", 0, kPadSizeXSpin, 1, 0, "0.5", "0.6"},
-        {"another field's bar", "0.5", "0.5", 0, 2331, 1, 0, "0.5", "0.5"},
+        {"the same text", "0.5", "0.5", 0, &ItemFields::padSizeX, 1, 1, "0.6", "0.6"},
+        {"more decimals in y", "0.5", "0.50", 0, &ItemFields::padSizeY, 1, 1, "0.51", "0.51"},
+        {"y in millimetres", "0.5", "12.7", 1, &ItemFields::padSizeX, -1, 1, "0.4", "10.16"},
+        {"unequal sizes spin alone", "0.5", "0.6", 0, &ItemFields::padSizeX, 1, 0, "0.5", "0.6"},
+        {"another field's bar", "0.5", "0.5", 0, &ItemFields::padDrill, 1, 0, "0.5", "0.5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Open(20560);
-        d.values.texts[2310] = c.x;
-        d.values.texts[2320] = c.y;
-        Select(2314, 0);
-        Select(2324, c.yUnit);
-        EXPECT_EQ(StepSquarePadSize(&d, c.bar, c.step), c.square);
-        EXPECT_EQ(d.values.texts[2310], c.newX);
-        EXPECT_EQ(d.values.texts[2320], c.newY);
+        d.fields.padSizeX.text = c.x;
+        d.fields.padSizeY.text = c.y;
+        Select(d.fields.padSizeX.unit, 0);
+        Select(d.fields.padSizeY.unit, c.yUnit);
+        EXPECT_EQ(StepSquarePadSize(&d, &(d.fields.*c.spun), c.step), c.square);
+        EXPECT_EQ(d.fields.padSizeX.text, c.newX);
+        EXPECT_EQ(d.fields.padSizeY.text, c.newY);
     }
 }
 
 TEST_F(ItemDialogTest, AUnitChangeConvertsTheFieldsNumber) {
     Open(20556);
-    d.values.texts[2110] = "1";
-    Select(2114, 0);
-    ASSERT_EQ(ChangeItemDialogUnit(&d, 2114, 1), 1);
-    EXPECT_EQ(d.values.texts[2110], "25.4");
-    ASSERT_EQ(ChangeItemDialogUnit(&d, 2114, 0), 1);
-    EXPECT_EQ(d.values.texts[2110], "1");
+    d.fields.lineWidth.text = "1";
+    Select(d.fields.lineWidth.unit, 0);
+    ASSERT_EQ(ChangeItemDialogUnit(&d, &d.fields.lineWidth, 1), 1);
+    EXPECT_EQ(d.fields.lineWidth.text, "25.4");
+    ASSERT_EQ(ChangeItemDialogUnit(&d, &d.fields.lineWidth, 0), 1);
+    EXPECT_EQ(d.fields.lineWidth.text, "1");
 }
 
 }  // namespace
@@ -352,9 +354,9 @@ TEST_F(ItemDialogTest, TypedQuotesAndSeparatorsStayInTheirFieldOfTheRecordLine) 
     record->value = 1;
     Open(17752);
     const char* typed = "12\" x 3\"; Layer: 7, \\end";
-    d.values.texts[ITEM_DATA_STRING] = typed;
-    d.values.texts[2410] = "0.1";
-    d.values.checks[ITEM_DATA_STRING + 3] = 1;
+    d.fields.dataString.text = typed;
+    d.fields.textSize.text = "0.1";
+    d.fields.dataString.modify = true;
     uint32_t result = 0;
     ASSERT_EQ(ConfirmItemDialog(&d, 2941, &result), 1);
     Cell* changed = ApplyItemEditToItem(head, text, Record(), result);
@@ -385,16 +387,16 @@ TEST_F(ItemDialogTest, AChosenFontBecomesADocumentFontAndIsSelected) {
     EXPECT_EQ(FontChoiceName("Arial", 0, 1), "Arial /I");
     EXPECT_EQ(FontChoiceName("Arial", 0, 0), "Arial");
     Open(20564);
-    size_t before = d.values.lists[ITEM_FONT_COMBO].entries.size();
+    size_t before = d.fields.font.list.entries.size();
     int number = AddChosenFont(&d, "Lucida Console", 1, 0);
     EXPECT_GE(number, 16);
-    const ListFill& fill = d.values.lists[ITEM_FONT_COMBO];
+    const ListFill& fill = d.fields.font.list;
     ASSERT_EQ(fill.entries.size(), before + 1);
     EXPECT_EQ(fill.entries[size_t(fill.selection)].text, "Lucida Console /B");
     EXPECT_EQ(fill.entries.back().data, -1) << "<select new font> stays last";
     EXPECT_EQ(AddChosenFont(&d, "Lucida Console", 1, 0), number) << "the same font again";
-    EXPECT_EQ(d.values.lists[ITEM_FONT_COMBO].entries.size(), before + 1);
-    d.values.texts[2410] = "0.1";
+    EXPECT_EQ(d.fields.font.list.entries.size(), before + 1);
+    d.fields.textSize.text = "0.1";
     uint32_t result = 0;
     ASSERT_EQ(ConfirmItemDialog(&d, 2940, &result), 1);
     EXPECT_EQ(FindSubCell(Record(), kTextFormat)->b.u & 0xFFFF, uint64_t(number));
@@ -408,22 +410,22 @@ namespace {
 TEST_F(ItemDialogTest, RectangularizationStartsFromItsDefaultsAndIsRemembered) {
     QuadTargetMemory = QuadTarget{};
     Open(CMD_EDIT_RECTANGULARIZE);
-    EXPECT_EQ(d.values.texts[2614], "3.000");
-    EXPECT_EQ(d.values.texts[2615], "2.000");
-    EXPECT_EQ(d.values.texts[2613], "1/300\"");
-    EXPECT_EQ(d.values.texts[2618], "30");
-    EXPECT_EQ(d.values.checks[2617], 0);
-    EXPECT_TRUE(d.values.disabled.count(2618));
+    EXPECT_EQ(d.fields.quad.width, "3.000");
+    EXPECT_EQ(d.fields.quad.height, "2.000");
+    EXPECT_EQ(d.fields.quad.resolution, "1/300\"");
+    EXPECT_EQ(d.fields.quad.margin, "30");
+    EXPECT_FALSE(d.fields.quad.crop);
+    EXPECT_TRUE(d.fields.quad.marginDisabled);
     EXPECT_EQ(d.enterTarget, 2907);
-    d.values.texts[2614] = "0";
+    d.fields.quad.width = "0";
     uint32_t result = 0;
     EXPECT_EQ(ConfirmItemDialog(&d, 2907, &result), 0);
     EXPECT_STREQ(d.caption, "Pix rectangle error");
     EXPECT_EQ(window->QuadTargetWidth, 0.0) << "nothing stored";
-    d.values.texts[2614] = "4";
-    d.values.texts[2613] = "-1";
-    d.values.checks[2617] = 1;
-    d.values.texts[2618] = "99999999";
+    d.fields.quad.width = "4";
+    d.fields.quad.resolution = "-1";
+    d.fields.quad.crop = true;
+    d.fields.quad.margin = "99999999";
     ASSERT_EQ(ConfirmItemDialog(&d, 2907, &result), 1);
     EXPECT_EQ(window->QuadTargetWidth, 4.0);
     EXPECT_DOUBLE_EQ(window->QuadTargetResolution, 1.0 / 300.0) << "a resolution of 0 or less";
@@ -431,25 +433,25 @@ TEST_F(ItemDialogTest, RectangularizationStartsFromItsDefaultsAndIsRemembered) {
     EXPECT_EQ(window->QuadTargetMargin, 65535);
     // Another dialog, even in another window, starts from what was confirmed.
     Open(CMD_EDIT_RECTANGULARIZE);
-    EXPECT_EQ(d.values.texts[2614], "4.000");
+    EXPECT_EQ(d.fields.quad.width, "4.000");
     // Shown in mm: the fields converted, the resolution still a fraction.
-    ChangeItemDialogUnit(&d, 2616, 1);
-    EXPECT_EQ(d.values.texts[2614], "101.600");
-    EXPECT_EQ(d.values.texts[2613], "0.084667mm");
+    ChangePixelDialogUnit(&d, &d.fields.quad.unit, 1);
+    EXPECT_EQ(d.fields.quad.width, "101.600");
+    EXPECT_EQ(d.fields.quad.resolution, "0.084667mm");
     QuadTargetMemory = QuadTarget{};
 }
 
 TEST_F(ItemDialogTest, ACropConstraintTypedInMillimetresReopensSo) {
     Open(CMD_EDIT_CROP);
-    EXPECT_EQ(d.values.checks[2141], 1);
-    EXPECT_TRUE(d.values.disabled.count(2144));
-    d.values.checks[2141] = 0;
-    d.values.checks[2142] = 1;
-    d.values.checks[2149] = 1;
-    d.values.lists[2146].selection = 1;
-    d.values.texts[2144] = "10";
-    d.values.texts[2145] = "5";
-    d.values.texts[2148] = "2";
+    EXPECT_TRUE(d.fields.crop.unconstrained);
+    EXPECT_TRUE(d.fields.crop.sizeDisabled);
+    d.fields.crop.unconstrained = false;
+    d.fields.crop.fixedSize = true;
+    d.fields.crop.remember = true;
+    d.fields.crop.sizeUnit.selection = 1;
+    d.fields.crop.sizeX = "10";
+    d.fields.crop.sizeY = "5";
+    d.fields.crop.ringRadius = "2";
     uint32_t result = 0;
     ASSERT_EQ(ConfirmItemDialog(&d, 2908, &result), 1);
     EXPECT_EQ(window->CropMemoryFlags, 3 | 0x80);
@@ -460,12 +462,12 @@ TEST_F(ItemDialogTest, ACropConstraintTypedInMillimetresReopensSo) {
     // Without the memory the constraint cell is shown in its own unit.
     window->CropMemoryFlags = 0;
     Open(CMD_EDIT_CROP);
-    EXPECT_EQ(d.values.texts[2144], "10.000");
-    EXPECT_EQ(d.values.texts[2145], "5.000");
-    EXPECT_EQ(d.values.lists[2146].selection, 1);
-    EXPECT_EQ(d.values.checks[2142], 1);
+    EXPECT_EQ(d.fields.crop.sizeX, "10.000");
+    EXPECT_EQ(d.fields.crop.sizeY, "5.000");
+    EXPECT_EQ(d.fields.crop.sizeUnit.selection, 1);
+    EXPECT_TRUE(d.fields.crop.fixedSize);
     // A fixed size without a height is refused before anything changes.
-    d.values.texts[2145] = "0";
+    d.fields.crop.sizeY = "0";
     EXPECT_EQ(ConfirmItemDialog(&d, 2908, &result), 0);
     EXPECT_STREQ(d.caption, "Pix constraint error");
     EXPECT_EQ(FindSubCell(GetHeaderRecord(head, kHeaderKeyDefaultFill), kLineConstraint)->b.f[0], float(5 / 25.4));
@@ -476,18 +478,18 @@ TEST_F(ItemDialogTest, ACropConstraintTypedInMillimetresReopensSo) {
 namespace {
 
 TEST_F(ItemDialogTest, NegativeSizesAreRefusedWithTheFieldToFocus) {
-    struct { const char* name; int command; int button; int field; const char* typed; int badField; } cases[] = {
-        {"line width", 20556, 2910, 2110, "-0.01", 2110},
-        {"fill width", 20550, 2909, 2110, "-1mm", 2110},
-        {"arc radius", 20545, 2920, 2220, "-1", 2220},
-        {"arc eccentricity", 20545, 2920, 2250, "-2", 2250},
-        {"spiral end radius", 20554, 2925, 2270, "-3", 2270},
-        {"text size", 20564, 2940, 2410, "0", 2410},
+    struct { const char* name; int command; int button; ItemRow ItemFields::* field; const char* typed; int badField; } cases[] = {
+        {"line width", 20556, 2910, &ItemFields::lineWidth, "-0.01", 2110},
+        {"fill width", 20550, 2909, &ItemFields::lineWidth, "-1mm", 2110},
+        {"arc radius", 20545, 2920, &ItemFields::arcRadius, "-1", 2220},
+        {"arc eccentricity", 20545, 2920, &ItemFields::eccentricity, "-2", 2250},
+        {"spiral end radius", 20554, 2925, &ItemFields::spiralEndRadius, "-3", 2270},
+        {"text size", 20564, 2940, &ItemFields::textSize, "0", 2410},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Open(c.command);
-        d.values.texts[c.field] = c.typed;
+        (d.fields.*c.field).text = c.typed;
         Cell* before = Record()->link;
         uint32_t result = 0;
         EXPECT_EQ(ConfirmItemDialog(&d, c.button, &result), 0);
@@ -498,10 +500,10 @@ TEST_F(ItemDialogTest, NegativeSizesAreRefusedWithTheFieldToFocus) {
 
 TEST_F(ItemDialogTest, ACropSizeBeyondAFloatIsHeldAtItsLargestValue) {
     Open(CMD_EDIT_CROP);
-    d.values.checks[2141] = 0;
-    d.values.checks[2142] = 1;
-    d.values.texts[2144] = std::string(60, '9');
-    d.values.texts[2145] = "1";
+    d.fields.crop.unconstrained = false;
+    d.fields.crop.fixedSize = true;
+    d.fields.crop.sizeX = std::string(60, '9');
+    d.fields.crop.sizeY = "1";
     uint32_t result = 0;
     ASSERT_EQ(ConfirmItemDialog(&d, 2908, &result), 1);
     Cell* k = FindSubCell(GetHeaderRecord(head, kHeaderKeyDefaultFill), kLineConstraint);

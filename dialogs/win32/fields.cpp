@@ -267,16 +267,6 @@ void FillListControl(HWND dialog, int id, const ListFill& fill) {
     }
 }
 
-void ApplyDialogValues(HWND dialog, const DialogValues& values) {
-    for (const auto& [id, fill] : values.lists) FillListControl(dialog, id, fill);
-    for (const auto& [id, text] : values.texts) SetFieldText(dialog, id, text.c_str());
-    for (const auto& [id, on] : values.checks) CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED);
-    for (const auto& [id, text] : values.texts) EnableWindow(GetDlgItem(dialog, id), !values.disabled.count(id));
-    for (const auto& [id, fill] : values.lists) EnableWindow(GetDlgItem(dialog, id), !values.disabled.count(id));
-    for (const auto& [id, on] : values.checks) EnableWindow(GetDlgItem(dialog, id), !values.disabled.count(id));
-    for (int id : values.disabled) EnableWindow(GetDlgItem(dialog, id), FALSE);
-}
-
 void ReadListControl(HWND dialog, int id, ListFill& fill) {
     HWND control = GetDlgItem(dialog, id);
     if (!control) return;
@@ -301,20 +291,6 @@ void ReadListControl(HWND dialog, int id, ListFill& fill) {
     fill.selection = data >= 0 && size_t(data) < fill.entries.size() ? int(data) : -1;
 }
 
-void ReadDialogValues(HWND dialog, DialogValues& values) {
-    for (auto& [id, text] : values.texts) {
-        HWND control = GetDlgItem(dialog, id);
-        if (!control) continue;
-        std::string got(1100, '\0');
-        int n = GetWindowTextA(control, got.data(), int(got.size()));
-        got.resize(size_t(n > 0 ? n : 0));
-        text = got;
-    }
-    for (auto& [id, fill] : values.lists) ReadListControl(dialog, id, fill);
-    for (auto& [id, on] : values.checks)
-        if (GetDlgItem(dialog, id)) on = IsDlgButtonChecked(dialog, id) == BST_CHECKED;
-}
-
 void DrawListFillEntry(const ListFill* fill, const DRAWITEMSTRUCT* draw) {
     if (!fill || int(draw->itemID) < 0) return;
     size_t index = size_t(draw->itemData);
@@ -322,7 +298,3 @@ void DrawListFillEntry(const ListFill* fill, const DRAWITEMSTRUCT* draw) {
     DrawLayerEntry(draw, entry && entry->record, entry && entry->record ? LayerScreenColour(entry->record) : 0);
 }
 
-void DrawDialogValuesEntry(const DialogValues& values, const DRAWITEMSTRUCT* draw) {
-    auto it = values.lists.find(int(draw->CtlID));
-    DrawListFillEntry(it == values.lists.end() ? nullptr : &it->second, draw);
-}

@@ -1,14 +1,14 @@
 // Dialog field helpers on real controls: each moves a text made or read by
 // fieldtext.h into or out of an edit control or combo box addressed by the
 // dialog and the control's id, and clears the control's modified flag so
-// that a dialog can tell typed changes from its own. Also the generic move
-// of a DialogValues record into a dialog's controls and back.
+// that a dialog can tell typed changes from its own. Also the moves of a
+// ListFill into a list or combo box and back.
 #pragma once
 
 #include <windows.h>
 
 #include "core/cell.h"
-#include "dialogs/dialogvalues.h"
+#include "dialogs/fillers.h"
 #include "dialogs/itemdialog.h"
 #include "core/editwindow.h"
 #include "resources/dialogbuttons.rh"
@@ -78,15 +78,6 @@ int StepIntField(HWND dialog, int id, int step, int maximum);
 void SpinFieldByUnit(HWND dialog, HWND edit, int step);
 void PressTabKey(int count);
 
-// Puts every value of the record into the dialog's controls: texts, list and
-// combo entries (each entry's item data is its index in the ListFill) with
-// their selection, check states and enabled states. Controls the dialog
-// lacks are passed over.
-void ApplyDialogValues(HWND dialog, const DialogValues& values);
-// Reads back into the record what the user may have changed: the text of
-// every field the record names, the selection of every list, the state of
-// every check box.
-void ReadDialogValues(HWND dialog, DialogValues& values);
 // Fills one list or combo box (by its window class) from a ListFill.
 void FillListControl(HWND dialog, int id, const ListFill& fill);
 // Reads back the selection of a list or combo box filled by FillListControl:
@@ -97,5 +88,3 @@ void ReadListControl(HWND dialog, int id, ListFill& fill);
 // (its item data the entry's index; null: the control has none): the entry
 // with its layer's colour swatch. Nothing for an empty item.
 void DrawListFillEntry(const ListFill* fill, const DRAWITEMSTRUCT* draw);
-// The same for the list of `values` that the control's id names.
-void DrawDialogValuesEntry(const DialogValues& values, const DRAWITEMSTRUCT* draw);

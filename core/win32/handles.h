@@ -12,6 +12,11 @@ inline HWND Hwnd(WindowHandle window) { return reinterpret_cast<HWND>(window); }
 // A check box's or radio button's state, read and set.
 inline bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 inline void Check(HWND dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
+// A box's state into `on`; a control the template lacks leaves it.
+inline void ReadBox(HWND dialog, int id, bool& on) {
+    if (GetDlgItem(dialog, id)) on = Checked(dialog, id);
+}
+inline void Enable(HWND dialog, int id, bool on) { EnableWindow(GetDlgItem(dialog, id), on); }
 
 // The record stored with SetWindowLongPtrA(dialog, DWLP_USER, ...) when the
 // dialog began; null before that.

@@ -32,8 +32,6 @@ struct FileParamsDialog {
     int shown = 0;   // the tab number t shown
 };
 
-void Enable(HWND dialog, int id, bool on) { EnableWindow(GetDlgItem(dialog, id), on); }
-
 // The selected entry of a combo box, by the index in its ListFill that
 // each entry carries; -1 for none.
 void ReadSelection(HWND dialog, int id, ListFill* fill) {

@@ -9,8 +9,10 @@
 #include <string>
 
 #include "core/items.h"
+#include "core/sound.h"
 #include "core/tables.h"
 #include "core/textscan.h"
+#include "core/win32/handles.h"
 #include "dialogs/fieldtext.h"
 #include "dialogs/fillers.h"
 #include "dialogs/itemdialog.h"
@@ -19,7 +21,6 @@
 #include "dialogs/win32/dialogs.h"
 #include "dialogs/win32/fields.h"
 #include "dialogs/win32/swatches.h"
-#include "core/sound.h"
 #include "resources/commandcodes.rh"
 #include "resources/components.rh"
 #include "resources/dialogbuttons.rh"
@@ -131,15 +132,9 @@ ListFill* ListOf(ItemDialog* d, int id) {
     return nullptr;
 }
 
-void Check(HWND dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
-bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
-void Enable(HWND dialog, int id, bool on) { EnableWindow(GetDlgItem(dialog, id), on); }
 // Reads an edit field into `text`; a control the template lacks leaves it.
 void ReadText(HWND dialog, int id, std::string& text) {
     if (GetDlgItem(dialog, id)) text = GetFieldText(dialog, id, 1099);
-}
-void ReadBox(HWND dialog, int id, bool& on) {
-    if (GetDlgItem(dialog, id)) on = Checked(dialog, id);
 }
 
 int FilterBase(const ItemDialog* d) {

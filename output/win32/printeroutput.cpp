@@ -15,18 +15,19 @@
 #include <vector>
 
 #include "core/datafile.h"
-#include "core/settings.h"
 #include "core/editwindow.h"
+#include "core/settings.h"
 #include "core/sound.h"
 #include "core/textscan.h"
+#include "core/win32/handles.h"
 #include "dialogs/win32/dialogs.h"
-#include "platform/messagebox.h"
 #include "dialogs/win32/fields.h"
 #include "dialogs/win32/swatches.h"
 #include "output/printeroutput.h"
 #include "output/printsetup.h"
 #include "output/rasterprint.h"
 #include "output/win32/printeroutput.h"
+#include "platform/messagebox.h"
 #include "resources/dialogbuttons.rh"
 #include "resources/layermenus.rh"
 #include "resources/output.rh"
@@ -95,8 +96,6 @@ void ReadPrinterFacts(PrinterPageFacts* f) {
 }
 
 void ShowTab(HWND dialog, int t, bool show) { ShowControlRange(dialog, PLOTTER_TAB_CONTROLS(t), PLOTTER_TAB_CONTROLS(t + 1), show); }
-
-void Enable(HWND dialog, int id, bool on) { EnableWindow(GetDlgItem(dialog, id), on); }
 
 bool IsFile(const PrinterOutputForm& form) {
     return form.output == kOutputPostScriptFile || form.output == kOutputPdfFile || form.output == kOutputPixelFile;
@@ -363,7 +362,6 @@ void Finish(HWND dialog, PlotterOutDialog* s, INT_PTR code) {
     RegisterHoverHelp(dialog, 0);
     EndDialog(dialog, code);
 }
-
 
 // Fills the dialog from the window's Printer Output record, in the place
 // where the user last saved it.

@@ -1,6 +1,7 @@
 // SystemParametersProc: moves the "Setup Options" values into the four tab
 // pages and back; systemparameters.cpp reads and stores them. The file types
 // go to the registry only after the user agreed to it.
+#include "core/win32/handles.h"
 #include "shell/win32/systemparameters.h"
 
 #include <commctrl.h>
@@ -57,7 +58,6 @@ int Selected(HWND dialog, int id) {
 
 bool Ticked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 void Tick(HWND dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
-void Enable(HWND dialog, int id, bool on) { EnableWindow(GetDlgItem(dialog, id), on); }
 
 // Shows (or hides) every control of the page; answers the lowest bottom edge
 // among them in screen pixels, 0 when the page has none.

@@ -87,12 +87,6 @@ void ShowEdit(HWND dialog, int id, const std::string& field, const std::string& 
     if (first || shown != field) SetFieldText(dialog, id, field.c_str());
 }
 
-// A box's state into a field of a tab's record; without the control the
-// field stays.
-void ReadBox(HWND dialog, int id, bool& field) {
-    if (GetDlgItem(dialog, id)) field = IsDlgButtonChecked(dialog, id) == BST_CHECKED;
-}
-
 // A field of a tab's record into its box, or into the enabled state of a
 // control, when the control shows another (always the first time).
 void ShowBox(HWND dialog, int id, bool field, bool shown, bool first) {
